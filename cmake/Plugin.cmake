@@ -1,0 +1,71 @@
+# The plug-in: JUCE from Debian's juce-modules-source (7.0.5).
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/JuceSystemLibs.cmake)
+
+set(KESTRA_LV2_URI "https://vanto.audio/plugins/kestra")
+
+if(APPLE)
+    set(KESTRA_FORMATS AU VST3 Standalone)
+else()
+    set(KESTRA_FORMATS VST3 LV2 Standalone)
+endif()
+
+juce_add_plugin(Kestra
+    PRODUCT_NAME "KESTRA"
+    COMPANY_NAME "VANTO"
+    COMPANY_WEBSITE "https://vanto.audio"
+    BUNDLE_ID "audio.vanto.kestra"
+    PLUGIN_MANUFACTURER_CODE Vnto
+    PLUGIN_CODE Kstr
+    DESCRIPTION "Optical leveling amplifier"
+    VERSION ${PROJECT_VERSION}
+    FORMATS ${KESTRA_FORMATS}
+    LV2URI ${KESTRA_LV2_URI}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Dynamics
+    AU_MAIN_TYPE kAudioUnitType_Effect)
+
+file(GLOB KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/source/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/*.h)
+target_sources(Kestra PRIVATE ${KESTRA_PLUGIN_SOURCES})
+target_include_directories(Kestra PUBLIC ${CMAKE_SOURCE_DIR}/source)
+
+# JUCE's settings header would replace the LV2 URI by the bare product name,
+# which no host can load, so the full URI is defined here for every target.
+target_compile_definitions(Kestra
+    PUBLIC
+        "JucePlugin_LV2URI=\"${KESTRA_LV2_URI}\""
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+
+# The JUCE modules are compiled into the plug-in's shared code once; the
+# wrappers, tests and tools link that code and see the same headers and
+# settings through kestra_link_plugin_code.
+target_link_libraries(Kestra
+    PUBLIC
+        kestra_core
+        kestra_juce_system_libs
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+function(kestra_link_plugin_code target)
+    target_link_libraries(${target} PRIVATE Kestra)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Kestra,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Kestra,COMPILE_DEFINITIONS>)
+endfunction()

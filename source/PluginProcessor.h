@@ -1,0 +1,126 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// The host-facing processor: parameters, lifecycle, the audio callback and
+// the values it publishes for the editor.
+class RivuradEzerProcessor : public juce::AudioProcessor,
+                             private juce::AudioProcessorListener
+{
+public:
+    // A snapshot of the sound: the normalised values of the tracked
+    // parameters in host order, and the name of the chosen preset.
+    struct Sound
+    {
+        std::vector<float> values;
+        juce::String preset;
+    };
+
+    // Runs a callback on the message thread, at most once per trigger burst.
+    class Later : public juce::AsyncUpdater
+    {
+    public:
+        std::function<void()> callback;
+        void handleAsyncUpdate() override
+        {
+            if (callback)
+                callback();
+        }
+    };
+
+    RivuradEzerProcessor();
+    ~RivuradEzerProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    // Host lifecycle.
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The audio callback.
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    // Fixed answers to the host.
+    const juce::String getName() const override { return "RivuradEZER"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
+
+    void getStateInformation (juce::MemoryBlock& dest) override;
+    void setStateInformation (const void* data, int size) override;
+
+    Sound sound() const;
+    juce::AudioProcessorValueTreeState& state() noexcept { return apvts; }
+    const std::vector<juce::RangedAudioParameter*>& trackedParameters() const noexcept { return tracked; }
+    int processedChannels() const noexcept { return channels; }
+    bool resetPending() const noexcept { return resetRequested.load(); }
+
+private:
+    void run (juce::AudioBuffer<float>& buffer, bool active);
+    static double nowMs() noexcept;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+    juce::AudioProcessorValueTreeState apvts;
+    std::atomic<bool> resetRequested { false };
+
+    // Values published for the editor.
+public:
+    std::array<float, 2> grDb {};
+    std::array<std::atomic<juce::uint64>, 2> levelAcc {};
+    std::atomic<int> presetCounter { 0 };
+    std::atomic<bool> keyPresent { false };
+    std::atomic<float> keyPeak { 0.0f };
+    std::atomic<int> stateCounter { 0 };
+
+private:
+    // Parameter access for the audio thread.
+    int channels = 2;
+    struct Raw
+    {
+        std::atomic<float>* reduction = nullptr;
+        std::atomic<float>* gain = nullptr;
+        std::atomic<float>* mode = nullptr;
+        std::atomic<float>* reduction2 = nullptr;
+        std::atomic<float>* gain2 = nullptr;
+        std::atomic<float>* mode2 = nullptr;
+        std::atomic<float>* stereo = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* match = nullptr;
+    } raw;
+    std::array<std::atomic<float>*, 13> tesselRaw {};
+
+    // Snapshots for A/B compare and undo.
+    std::vector<juce::RangedAudioParameter*> tracked;
+    Sound other;
+    juce::CriticalSection snapshotLock;
+
+    Later later;
+    std::atomic<double> bypassOnMs { -1.0e9 };
+    std::atomic<bool> running { false };
+
+    // Key filter parameters, scHz to lpSlope in host order.
+    std::array<std::atomic<float>*, 19> keyRaw {};
+    juce::AudioParameterBool* bypassParam = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)
+};
