@@ -1,11 +1,263 @@
 #include "oc/Cell.h"
 
+#include "oc/FastPow.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 namespace oc
 {
-void Cell::prepare (double, const Tune&) noexcept {}
-void Cell::clear() noexcept {}
-double Cell::charge (double) noexcept { return u; }
-void Cell::decay() noexcept {}
-double Cell::step (double) noexcept { return gain(); }
-void Cell::finishStep (double, double, double, double) noexcept {}
+namespace
+{
+    constexpr double kNeperPerDb = 0.11512925464970228420;    // ln(10) / 20
+    constexpr double kDbPerNeper = 8.68588963806503655302;    // 20 / ln(10)
+
+    // Share of the remaining distance covered per sample by a one-pole of time
+    // constant t seconds.
+    double onePoleShare (double fs, double t) noexcept
+    {
+        return 1.0 - std::exp (-1.0 / (fs * t));
+    }
+}
+
+void Cell::prepare (double fs, const Tune& t) noexcept
+{
+    shape = std::max (1.0, t.attackShape);
+    rate = t.rateLimitDbPerMs > 0.0 ? t.rateLimitDbPerMs * kNeperPerDb * 1000.0 / fs : 0.0;
+    ratePow = std::max (1.0, t.rateLimitExponent);
+    softInv = t.attackSoftLevel > 0.0 ? 1.0 / t.attackSoftLevel : 0.0;
+    softPow = t.attackSoftExponent;
+    stepLim = t.stepLimitMs > 0.0 ? fs / (t.stepLimitMs * 1000.0) : 0.0;
+    stepPow = std::max (1.0, t.stepLimitExponent);
+    knee = std::max (0.0, t.kneeDb);
+    kneePow = t.kneeDbExponent;
+    holdCoef = t.peakHoldTime > 0.0 ? std::exp (-1.0 / (fs * t.peakHoldTime)) : 0.0;
+    panelInv = t.panelLimit > 0.0 ? 1.0 / t.panelLimit : 0.0;
+    panel = t.panelLimit;
+    memCoef = onePoleShare (fs, std::max (1e-4, t.memoryChargeTime));
+    altMemory = t.memoryAltModel > 0.5;
+    excessCoef = t.excessSmoothTime > 0.0 ? onePoleShare (fs, t.excessSmoothTime) : 0.0;
+    transferCoef = (t.transferTime > 0.0 && t.panelLimit > 0.0) ? onePoleShare (fs, t.transferTime) : 0.0;
+    relief = t.panelLimit > 0.0 ? std::clamp (t.decayRelief, 0.0, 1.0) : 0.0;
+    attackCoef = onePoleShare (fs, std::max (1e-5, t.attackTime));
+    decayCoef = onePoleShare (fs, std::max (1e-4, t.releaseTime));
+    for (int i = 0; i < 3; ++i)
+    {
+        const bool on = t.trapCapacity[i] > 1e-6 && t.trapFillRate[i] > 0.0;
+        trapInv[i] = on ? 1.0 / t.trapCapacity[i] : 0.0;
+        trapFill[i] = on ? std::min (0.25, t.trapFillRate[i] / fs) : 0.0;
+        trapLeak[i] = onePoleShare (fs, std::max (0.001, t.trapLeakTime[i]));
+    }
+}
+
+void Cell::clear() noexcept
+{
+    u = v = excess = hold = 0.0;
+    trap[0] = trap[1] = trap[2] = 0.0;
+    driveAbove = false;
+}
+
+double Cell::charge (double d) noexcept
+{
+    if (holdCoef > 0.0)
+    {
+        hold = d > hold ? d : holdCoef * hold;
+        d = hold;
+    }
+
+    if (panelInv > 0.0)
+    {
+        // The light source saturates: the linear excess b is squeezed to r, and
+        // what saturation removed charges the slow memory.
+        const double b = d > 0.0 ? std::expm1 (d * kNeperPerDb) : 0.0;
+        double r = b / (panelInv * b + 1.0);
+        if (relief > 0.0)
+            driveAbove = b >= u + v;
+        double x = b - r;
+        if (excessCoef > 0.0)
+        {
+            excess += excessCoef * (x - excess);
+            x = excess;
+        }
+        if (! altMemory && x > v)
+            v += (x - v) * memCoef;
+        if (transferCoef > 0.0)
+        {
+            r = std::min (std::max (b - v, 0.0), r);
+            if (u > r)
+            {
+                const double t = transferCoef * (u - r);
+                u -= t;
+                v += t;
+            }
+            if (r <= 0.0)
+                return u;
+        }
+        else if (r <= u)
+        {
+            return u;
+        }
+        d = kDbPerNeper * std::log1p (r);
+    }
+
+    if (d <= 0.0)
+        return u;
+    const double o = d - kDbPerNeper * std::log1p (u);
+    if (o <= 0.0)
+        return u;
+
+    // Step in nepers, faster the further the drive lies above the charge.
+    double f = o * kNeperPerDb * attackCoef;
+    if (shape == 2.0)
+        f *= o / d;
+    else if (shape == 3.0)
+        f *= (o / d) * (o / d);
+    else if (shape != 1.0)
+        f *= std::pow (o / d, shape - 1.0);
+
+    if (softInv > 0.0)
+        f /= std::pow (d * softInv, softPow) + 1.0;
+
+    if (knee > 0.0)
+    {
+        // Held back while the drive is only a few dB.
+        const double q = knee / d;
+        double qp;
+        if (kneePow == 4.0)
+        {
+            const double q2 = q * q;
+            qp = q2 * q2;
+        }
+        else
+        {
+            qp = q < (double) FLT_MIN ? 0.0 : (double) fastPow ((float) q, (float) kneePow);
+        }
+        f /= qp + 1.0;
+    }
+
+    if (rate > 0.0)
+    {
+        if (ratePow == 1.0)
+            f /= f / rate + 1.0;
+        else
+            f /= std::pow (1.0 + std::pow (f / rate, ratePow), 1.0 / ratePow);
+    }
+
+    if (stepLim > 0.0)
+    {
+        const double m = std::expm1 (f);
+        const double k = stepLim * (1.0 + u) * m;
+        double soft;
+        if (stepPow == 1.0)
+            soft = k + 1.0;
+        else if (stepPow == 2.0)
+            soft = std::sqrt (k * k + 1.0);
+        else
+            soft = std::pow (std::pow (k, stepPow) + 1.0, 1.0 / stepPow);
+        u += (1.0 + u) * m / soft;
+    }
+    else
+    {
+        u = (1.0 + u) * std::exp (f) - 1.0;
+    }
+    return u;
+}
+
+void Cell::finishStep (double du, double dv, double l, double p) noexcept
+{
+    // Traps fill while the cell is lit and leak back; a filling trap takes charge
+    // out of the cell in proportion to u and v.
+    double taken = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double g = l * trapFill[i] * (1.0 - trap[i] * trapInv[i]) - trap[i] * trapLeak[i];
+        trap[i] += g;
+        if (trap[i] < 1e-12)
+            trap[i] = 0.0;
+        taken += g;
+    }
+
+    if (panelInv > 0.0)
+    {
+        u += du - p * taken;
+        v += dv - (1.0 - p) * taken;
+    }
+    else
+    {
+        u += du - taken;
+    }
+}
+
+void Cell::decay() noexcept
+{
+    double du = -u * decayCoef;
+    double dv = altMemory ? 0.0 : -v * decayCoef;
+    if (relief > 0.0 && driveAbove)
+    {
+        du *= 1.0 - relief;
+        dv *= 1.0 - relief;
+    }
+    u += du;
+    v += dv;
+    if (panelInv > 0.0 && altMemory)
+    {
+        if (u < 1e-10)
+            u = 0.0;
+        v = std::max (v, 0.0);
+        const double c = std::min (0.95 * panel, u);
+        const double w = c * c / (panel - c);
+        if (w > v)
+            v += (w - v) * memCoef;
+        else
+            v = std::max (w, v - v * decayCoef);
+    }
+    if (u < 1e-10)
+        u = 0.0;
+    if (v < 1e-10)
+        v = 0.0;
+}
+
+double Cell::step (double driveDb) noexcept
+{
+    charge (driveDb);
+
+    if (panelInv > 0.0)
+    {
+        const double l = u + v;
+        const double p = l > 0.0 ? u / l : 1.0;
+        double du = -u * decayCoef;
+        double dv = altMemory ? 0.0 : -v * decayCoef;
+        if (relief > 0.0 && driveAbove)
+        {
+            du *= 1.0 - relief;
+            dv *= 1.0 - relief;
+        }
+        finishStep (du, dv, l, p);
+        if (altMemory)
+        {
+            if (u < 1e-10)
+                u = 0.0;
+            v = std::max (v, 0.0);
+            const double c = std::min (0.95 * panel, u);
+            const double w = c * c / (panel - c);
+            if (w > v)
+                v += (w - v) * memCoef;
+            else
+                v = std::max (w, v - v * decayCoef);
+        }
+        if (u < 1e-10)
+            u = 0.0;
+        if (v < 1e-10)
+            v = 0.0;
+    }
+    else
+    {
+        finishStep (-u * decayCoef, 0.0, u, 1.0);
+        if (u < 1e-10)
+            u = 0.0;
+        v = 0.0;
+    }
+    return 1.0 / (1.0 + u + v);
+}
 } // namespace oc
