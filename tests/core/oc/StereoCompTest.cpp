@@ -370,3 +370,82 @@ TEST (StereoComp, FeedsTheKeySpectrumAndTheHistory)
     EXPECT_EQ (m->switchState, 0);
     EXPECT_FLOAT_EQ (m->keyRing[5000], in.l[5000]);
 }
+
+// A mode switch hands the cells' charge to the new engines, so the new path
+// does not start from an unlit cell and pump when it is faded in.
+TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
+{
+    const auto loudRight = sine (24000, 1000.0, 0.3, 0.8);
+    auto settle = [&] (int mode, std::function<void (oc::StereoComp&)> knobs) {
+        auto c = makeComp ();
+        c->requestedMode = mode;
+        knobs (*c);
+        c->clear ();
+        render (*c, loudRight, { 512 });
+        return c;
+    };
+    auto none = [] (oc::StereoComp&) {};
+
+    {
+        // Stereo to Dual L/R with equal knob sets: both single engines take
+        // the linked cell.
+        auto c = settle (0, none);
+        const oc::Cell old = c->activePathRef ().stereoEngine.cell (0);
+        ASSERT_GT (old.u, 0.0);
+        c->start (1);
+        const auto& nw = c->paths[1 - c->activePath];
+        EXPECT_EQ (nw.engineA.cell (0).u, old.u);
+        EXPECT_EQ (nw.engineB.cell (0).v, old.v);
+        EXPECT_FALSE (c->learnA || c->learnB);
+    }
+    {
+        // Dual L/R to Stereo: the louder right channel's engine reduces more
+        // and lends its cell to both cells of the linked engine.
+        auto c = settle (1, none);
+        const auto& old = c->activePathRef ();
+        ASSERT_LT (old.engineB.lastGain, old.engineA.lastGain);
+        const oc::Cell src = old.engineB.cell (0);
+        c->start (0);
+        const auto& nw = c->paths[1 - c->activePath];
+        EXPECT_EQ (nw.stereoEngine.cell (0).u, src.u);
+        EXPECT_EQ (nw.stereoEngine.cell (1).u, src.u);
+    }
+    {
+        // Dual L/R to Mid/Side: mid from the engine that reduces more, side
+        // never copied but given the slow charge when the wait ends.
+        auto c = settle (1, none);
+        const oc::Cell src = c->activePathRef ().engineB.cell (0);
+        c->start (2);
+        const int standby = 1 - c->activePath;
+        EXPECT_EQ (c->paths[standby].engineA.cell (0).u, src.u);
+        EXPECT_EQ (c->paths[standby].engineB.cell (0).u, 0.0);
+        EXPECT_TRUE (c->learnB);
+        EXPECT_EQ (c->srcB, 0);
+    }
+    {
+        // Stereo to Dual L/R with a different second knob set: engine B
+        // learns. After exactly the wait it holds at least its share of the
+        // source's slow state, and the crossfade has not begun.
+        auto c = settle (0, [] (oc::StereoComp& s) { s.reductionB = 0.5; });
+        c->requestedMode = 1;
+        const auto more = sine ((size_t) c->waitLen, 1000.0, 0.3, 0.8);
+        Signal tail = more;
+        c->beginBlock (0);
+        ASSERT_EQ (c->switchState, oc::StereoComp::waiting);
+        EXPECT_TRUE (c->learnB);
+        EXPECT_FALSE (c->learnA);
+        float* io[2] = { tail.l.data (), tail.r.data () };
+        c->processBlock (io, c->waitLen);
+        EXPECT_EQ (c->switchState, oc::StereoComp::crossfading);
+        EXPECT_EQ (c->fadeCount, 0);
+        EXPECT_FALSE (c->learnB);
+        const oc::Cell& src = c->activePathRef ().stereoEngine.cell (0);
+        const oc::Cell& got = c->paths[1 - c->activePath].engineB.cell (0);
+        const double k = std::min (1.0, got.u / src.u);
+        EXPECT_GT (k, 0.0);
+        EXPECT_GE (got.v, k * src.v);
+        EXPECT_GE (got.excess, k * src.excess);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GE (got.trap[i], k * src.trap[i]);
+    }
+}
