@@ -67,13 +67,13 @@ void KeyChain::set (const KeyParams& p, bool glide) noexcept
     // High-pass: switch, slope, then the frequency, which takes effect at once.
     const bool hpOn = p.hpHz > 0.0;
     hpMixTarget = hpOn ? 1.0 : 0.0;
-    if (! glide)
-        hpMix = hpMixTarget;
     if (hpOn && previous.hpHz <= 0.0 && hpMix <= 0.0)
     {
         hp.clear ();
         hpSlotWeight = 1.0;
     }
+    if (! glide)
+        hpMix = hpMixTarget;
     hpSlopeTarget = key::SlopeFilter::validSlope (p.hpSlope);
     // A high-pass fading out keeps its corner; an idle one rests at 1 kHz.
     if (hpOn)

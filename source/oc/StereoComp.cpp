@@ -403,6 +403,7 @@ void StereoComp::processBlock (float* const* io, int n) noexcept
         const bool history = grRingOn.load (std::memory_order_relaxed);
         if (history)
             len = std::min (len, grHop - grSamples);
+        len = std::max (len, 1);
         float* seg[kMaxChannels] = { io[0] + pos, io[numChannels - 1] + pos };
         runSegment (seg, len, pos);
         if (history)
