@@ -21,6 +21,14 @@ namespace oc
 // filters and cells settle, and is then crossfaded in over 20 ms.
 //
 // All memory is sized in prepare; nothing below it allocates.
+//
+// Use from the audio callback, per host block of n samples:
+//   1. write the settings below (knob sets, active, requestedMode, keyParams,
+//      listenTarget, mixTarget, match);
+//   2. setExternalKey with the side-chain channels of this block, or nulls;
+//   3. beginBlock (n), then processBlock (io, n).
+// A reset request is honoured with clear () after step 1. The meters read
+// gainReductionDb, levelSum / levelCount and the two rings.
 class StereoComp
 {
 public:
@@ -169,6 +177,14 @@ public:
     int grSamples = 0;
     float grMax[2] = { 0.0f, 0.0f };
 
+    // One segment (at most blockSize samples, not crossing a switch event):
+    // the active path in place and, during a switch, the standby on a copy,
+    // blended in. offset is the segment's position in the host block.
+    void runSegment (float* const* io, int n, int offset) noexcept;
+    // After a segment of n samples while grRingOn: keeps the largest gain
+    // reduction per channel and writes a history entry every grHop samples.
+    void accumulateHistory (int n) noexcept;
+
 private:
     struct Previous
     {
@@ -181,13 +197,11 @@ private:
 
     void preparePath (Path& p, double fs);
     void clearPath (Path& p) noexcept;
-    void runSegment (float* const* io, int n, int offset) noexcept;
     void finishWait () noexcept;
     void settleSwitch () noexcept;
     void carryCells () noexcept;
     void transferSlowState (RivuradEzer& target, const RivuradEzer& source) noexcept;
     const RivuradEzer& sourceEngine (const Path& p, int index) const noexcept;
-    void accumulateHistory (int n) noexcept;
     void setupEngine (RivuradEzer& e, double reduction, double gain, bool limit) noexcept;
 
     const float* extKey[kMaxChannels] = { nullptr, nullptr };
