@@ -215,7 +215,7 @@ namespace
     class CellSim
     {
     public:
-        CellSim (const Setup& s) : setup (s), drives ((size_t) s.P), sin2 ((size_t) s.P)
+        CellSim (const Setup& s) : setup (s), drives ((size_t) s.P), prepared ((size_t) s.P), sin2 ((size_t) s.P)
         {
             cell.prepare (s.N, s.tune);
             cell.clear();
@@ -225,6 +225,7 @@ namespace
                 sin2[(size_t) i] = 2.0 * x * x;
             }
             restartV = cell.relief > 0.0 || cell.transferCoef > 0.0;
+            preparesDrives = cell.preparesDrives();
         }
 
         // Achieved reduction (dB) of the sine when the curve drives the cell
@@ -232,7 +233,10 @@ namespace
         double reduction (const float* curve, const Row& row, double capDb)
         {
             for (int i = 0; i < setup.P; ++i)
+            {
                 drives[(size_t) i] = lookupCurve (curve, (float) (2.0 * (row.level[(size_t) i] + 56.0)));
+                prepared[(size_t) i] = cell.prepareDrive (drives[(size_t) i]);
+            }
 
             const double cap = std::pow (10.0, capDb / 20.0) - 1.0;
             const bool withMemory = cell.panelInv > 0.0;
@@ -271,7 +275,10 @@ namespace
         {
             for (int i = 0; i < setup.P; ++i)
             {
-                cell.charge (drives[(size_t) i]);
+                if (preparesDrives)
+                    cell.charge (prepared[(size_t) i]);
+                else
+                    cell.charge (drives[(size_t) i]);
                 cell.decay();
                 if (weightedGain != nullptr)
                     *weightedGain += sin2[(size_t) i] / (1.0 + cell.u + cell.v);
@@ -308,7 +315,10 @@ namespace
 
         const Setup& setup;
         Cell cell;
-        std::vector<double> drives, sin2;
+        std::vector<double> drives;
+        std::vector<Cell::Drive> prepared;
+        std::vector<double> sin2;
+        bool preparesDrives = false;
         double uSolution = 0.0, vSolution = 0.0;
         bool restartV = false;
     };

@@ -5,7 +5,8 @@
 
 namespace oc
 {
-// Calibrates the two drive curves of the channel engine for the base rate fs:
+// Calibrates the two drive curves of the channel engine for the base rate fs
+// (the result depends on fs only through the oversampled rate):
 // a steady test sine of every curve level is run through the detector stage and
 // the optical cell (in its periodic steady state, traps left out since they
 // are neutral there), and each curve value is bisected until the sine is

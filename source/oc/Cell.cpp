@@ -1,5 +1,6 @@
 #include "oc/Cell.h"
 
+#include "oc/FastMath.h"
 #include "oc/FastPow.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ void Cell::prepare (double fs, const Tune& t) noexcept
     stepLim = t.stepLimitMs > 0.0 ? fs / (t.stepLimitMs * 1000.0) : 0.0;
     stepPow = std::max (1.0, t.stepLimitExponent);
     knee = std::max (0.0, t.kneeDb);
+    knee4 = knee * knee * knee * knee;
     kneePow = t.kneeDbExponent;
     holdCoef = t.peakHoldTime > 0.0 ? std::exp (-1.0 / (fs * t.peakHoldTime)) : 0.0;
     panelInv = t.panelLimit > 0.0 ? 1.0 / t.panelLimit : 0.0;
@@ -58,6 +60,62 @@ void Cell::clear() noexcept
     driveAbove = false;
 }
 
+Cell::Drive Cell::prepareDrive (double d) const noexcept
+{
+    Drive x;
+    if (panelInv > 0.0)
+    {
+        // The light source saturates: the linear excess b is squeezed to r.
+        x.b = d > 0.0 ? fastmath::expm1 (d * kNeperPerDb) : 0.0;
+        x.r = x.b / (panelInv * x.b + 1.0);
+        setTarget (x, fastmath::log1p (x.r));
+    }
+    else
+    {
+        setTarget (x, d * kNeperPerDb);
+        x.d = d;
+    }
+    return x;
+}
+
+void Cell::setTarget (Drive& x, double nepers) const noexcept
+{
+    x.D = nepers;
+    x.d = nepers * kDbPerNeper;
+    x.k = 0.0;
+    if (x.d <= 0.0)
+        return;
+
+    // The step in nepers is f = o k s(o): o the distance of the drive above the
+    // charge, k the attack share held back for low drives (soft level) and for
+    // drives of only a few dB (knee), s the attack shape. Everything but o is
+    // known from the drive alone.
+    const double d = x.d;
+    double k = attackCoef;
+    if (shape == 2.0)
+        k /= nepers;
+    else if (shape == 3.0)
+        k /= nepers * nepers;
+    if (softInv > 0.0)
+        k /= std::pow (d * softInv, softPow) + 1.0;
+    if (knee > 0.0)
+    {
+        if (kneePow == 4.0)
+        {
+            // 1 / ((knee/d)^4 + 1) = d^4 / (d^4 + knee^4)
+            const double d2 = d * d;
+            const double d4 = d2 * d2;
+            k *= d4 / (d4 + knee4);
+        }
+        else
+        {
+            const double q = knee / d;
+            k /= (q < (double) FLT_MIN ? 0.0 : (double) fastPow ((float) q, (float) kneePow)) + 1.0;
+        }
+    }
+    x.k = k;
+}
+
 double Cell::charge (double d) noexcept
 {
     if (holdCoef > 0.0)
@@ -65,26 +123,30 @@ double Cell::charge (double d) noexcept
         hold = d > hold ? d : holdCoef * hold;
         d = hold;
     }
+    return charge (prepareDrive (d));
+}
 
+double Cell::charge (const Drive& drive) noexcept
+{
+    const Drive* x = &drive;
+    Drive transferred;
     if (panelInv > 0.0)
     {
-        // The light source saturates: the linear excess b is squeezed to r, and
-        // what saturation removed charges the slow memory.
-        const double b = d > 0.0 ? std::expm1 (d * kNeperPerDb) : 0.0;
-        double r = b / (panelInv * b + 1.0);
+        // What saturation removed charges the slow memory.
         if (relief > 0.0)
-            driveAbove = b >= u + v;
-        double x = b - r;
+            driveAbove = x->b >= u + v;
+        double excessNow = x->b - x->r;
         if (excessCoef > 0.0)
         {
-            excess += excessCoef * (x - excess);
-            x = excess;
+            excess += excessCoef * (excessNow - excess);
+            excessNow = excess;
         }
-        if (! altMemory && x > v)
-            v += (x - v) * memCoef;
+        if (! altMemory && excessNow > v)
+            v += (excessNow - v) * memCoef;
         if (transferCoef > 0.0)
         {
-            r = std::min (std::max (b - v, 0.0), r);
+            // Charge above what the light can hold moves over to the memory.
+            const double r = std::min (std::max (x->b - v, 0.0), x->r);
             if (u > r)
             {
                 const double t = transferCoef * (u - r);
@@ -93,48 +155,33 @@ double Cell::charge (double d) noexcept
             }
             if (r <= 0.0)
                 return u;
+            if (r != x->r)
+            {
+                transferred = *x;
+                transferred.r = r;
+                setTarget (transferred, fastmath::log1p (r));
+                x = &transferred;
+            }
         }
-        else if (r <= u)
+        else if (x->r <= u)
         {
             return u;
         }
-        d = kDbPerNeper * std::log1p (r);
     }
 
-    if (d <= 0.0)
+    if (x->d <= 0.0)
         return u;
-    const double o = d - kDbPerNeper * std::log1p (u);
+    const double o = x->D - fastmath::log1p (u);
     if (o <= 0.0)
         return u;
 
-    // Step in nepers, faster the further the drive lies above the charge.
-    double f = o * kNeperPerDb * attackCoef;
+    double f = o * x->k;
     if (shape == 2.0)
-        f *= o / d;
+        f *= o;
     else if (shape == 3.0)
-        f *= (o / d) * (o / d);
+        f *= o * o;
     else if (shape != 1.0)
-        f *= std::pow (o / d, shape - 1.0);
-
-    if (softInv > 0.0)
-        f /= std::pow (d * softInv, softPow) + 1.0;
-
-    if (knee > 0.0)
-    {
-        // Held back while the drive is only a few dB.
-        const double q = knee / d;
-        double qp;
-        if (kneePow == 4.0)
-        {
-            const double q2 = q * q;
-            qp = q2 * q2;
-        }
-        else
-        {
-            qp = q < (double) FLT_MIN ? 0.0 : (double) fastPow ((float) q, (float) kneePow);
-        }
-        f /= qp + 1.0;
-    }
+        f *= std::pow (o / x->D, shape - 1.0);
 
     if (rate > 0.0)
     {
@@ -146,7 +193,7 @@ double Cell::charge (double d) noexcept
 
     if (stepLim > 0.0)
     {
-        const double m = std::expm1 (f);
+        const double m = fastmath::expm1 (f);
         const double k = stepLim * (1.0 + u) * m;
         double soft;
         if (stepPow == 1.0)
@@ -159,7 +206,7 @@ double Cell::charge (double d) noexcept
     }
     else
     {
-        u = (1.0 + u) * std::exp (f) - 1.0;
+        u += (1.0 + u) * fastmath::expm1 (f);    // (1 + u) e^f - 1
     }
     return u;
 }
@@ -221,7 +268,17 @@ void Cell::decay() noexcept
 double Cell::step (double driveDb) noexcept
 {
     charge (driveDb);
+    return discharge();
+}
 
+double Cell::step (const Drive& drive) noexcept
+{
+    charge (drive);
+    return discharge();
+}
+
+double Cell::discharge() noexcept
+{
     if (panelInv > 0.0)
     {
         const double l = u + v;

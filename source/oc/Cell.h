@@ -19,8 +19,26 @@ public:
     void prepare (double fs, const Tune& tune) noexcept;
     void clear() noexcept;
 
+    // A drive with everything derived from it alone: the saturated light
+    // level and the attack factors. Lets callers prepare drives ahead of the
+    // cell's serial update (the calibration reuses them period after period).
+    struct Drive
+    {
+        double b = 0.0;    // linear excess of the drive
+        double r = 0.0;    // ... after the light source's saturation
+        double d = 0.0;    // charging target, dB
+        double D = 0.0;    // charging target, nepers
+        double k = 0.0;    // attack factor of the step
+    };
+    Drive prepareDrive (double driveDb) const noexcept;
+
+    // Whether a drive can be prepared ahead (the peak hold makes it depend on
+    // the cell's state).
+    bool preparesDrives() const noexcept { return holdCoef <= 0.0; }
+
     // The charging half of a sample; returns the charge u (informational).
     double charge (double driveDb) noexcept;
+    double charge (const Drive& drive) noexcept;
 
     // The discharging half without the traps (used by the calibration, where the
     // traps are neutral in the steady state).
@@ -28,6 +46,7 @@ public:
 
     // One full sample: charge, decay and traps. Returns the gain in (0, 1].
     double step (double driveDb) noexcept;
+    double step (const Drive& drive) noexcept;
 
     double gain() const noexcept { return 1.0 / (1.0 + u + v); }
 
@@ -48,6 +67,7 @@ public:
     double stepLim = 0.0;
     double stepPow = 1.0;
     double knee = 0.0;
+    double knee4 = 0.0;
     double kneePow = 4.0;
     double holdCoef = 0.0;
     double panelInv = 0.0;
@@ -64,6 +84,8 @@ public:
     double trapLeak[3] = { 0.0, 0.0, 0.0 };
 
 private:
+    void setTarget (Drive& x, double nepers) const noexcept;
+    double discharge() noexcept;
     void finishStep (double du, double dv, double l, double p) noexcept;
 };
 } // namespace oc

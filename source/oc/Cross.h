@@ -14,36 +14,50 @@ struct Cross
 
     void clear() noexcept { *this = Cross(); }
 
+    // lowOrder 2..4 one-pole lowpasses in cascade, highOrder 1..4 one-pole
+    // highpasses in cascade; returns |low * high|.
     double run (double x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
-        l[0] += loP * (x - l[0]);
-        l[1] += loP * (l[0] - l[1]);
-        double low = l[1];
-        if (lowOrder >= 3)
-        {
-            l[2] += loP * (l[1] - l[2]);
-            low = l[2];
-        }
-        if (lowOrder >= 4)
-        {
-            l[3] += loP * (l[2] - l[3]);
-            low = l[3];
-        }
+        if (lowOrder == 2 && highOrder == 2)
+            return runOrders<2, 2> (x, loP, hiP);
+        return runAny (x, loP, hiP, lowOrder, highOrder);
+    }
 
-        h[0] += hiP * (x - h[0]);
-        double r = x - h[0];
-        for (int k = 1; k < highOrder; ++k)
+private:
+    static double flush (double x) noexcept { return std::abs (x) < 1e-30 ? 0.0 : x; }
+
+    // The usual orders, unrolled.
+    template <int Lo, int Hi>
+    double runOrders (double x, double loP, double hiP) noexcept
+    {
+        double low = x;
+        for (int k = 0; k < Lo; ++k)
         {
-            h[k] += hiP * (r - h[k]);
+            l[k] = flush (l[k] + loP * (low - l[k]));
+            low = l[k];
+        }
+        double r = x;
+        for (int k = 0; k < Hi; ++k)
+        {
+            h[k] = flush (h[k] + hiP * (r - h[k]));
             r -= h[k];
         }
+        return std::abs (low * r);
+    }
 
-        for (int k = 0; k < 4; ++k)
+    double runAny (double x, double loP, double hiP, int lowOrder, int highOrder) noexcept
+    {
+        double low = x;
+        for (int k = 0; k < lowOrder; ++k)
         {
-            if (std::abs (l[k]) < 1e-30)
-                l[k] = 0.0;
-            if (std::abs (h[k]) < 1e-30)
-                h[k] = 0.0;
+            l[k] = flush (l[k] + loP * (low - l[k]));
+            low = l[k];
+        }
+        double r = x;
+        for (int k = 0; k < highOrder; ++k)
+        {
+            h[k] = flush (h[k] + hiP * (r - h[k]));
+            r -= h[k];
         }
         return std::abs (low * r);
     }

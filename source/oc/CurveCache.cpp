@@ -1,6 +1,7 @@
 #include "oc/CurveCache.h"
 
 #include "oc/Calibration.h"
+#include "oc/Oversampling.h"
 
 #include <cstring>
 #include <list>
@@ -10,9 +11,11 @@ namespace oc
 {
 namespace
 {
+    // The calibration depends on the sample rate only through the oversampled
+    // rate, so 48 kHz (4x) and 96 kHz (2x) share one entry.
     struct Entry
     {
-        double fs;
+        double oversampledRate;
         Tune tune;
         Curves curves;
     };
@@ -31,12 +34,13 @@ Curves cachedCurves (double fs, const Tune& tune)
     static std::mutex mutex;
     static std::list<Entry> entries;
 
+    const double rate = fs * oversamplingFor (fs);
     std::lock_guard<std::mutex> lock (mutex);
     for (const auto& e : entries)
-        if (e.fs == fs && sameTune (e.tune, tune))
+        if (e.oversampledRate == rate && sameTune (e.tune, tune))
             return e.curves;
 
-    entries.push_back ({ fs, tune, calibrateCurves (tune, fs) });
+    entries.push_back ({ rate, tune, calibrateCurves (tune, fs) });
     return entries.back().curves;
 }
 } // namespace oc

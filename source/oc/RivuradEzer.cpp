@@ -11,6 +11,14 @@
 #include <cmath>
 #include <initializer_list>
 
+// The per-sample helpers below are called from one place each; inlining them
+// into the sample loop lets the compiler overlap their work.
+#if defined(__GNUC__)
+#define KESTRA_INLINE inline __attribute__ ((always_inline))
+#else
+#define KESTRA_INLINE inline
+#endif
+
 namespace oc
 {
 namespace
@@ -182,6 +190,118 @@ void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x
     second.interpolate (mid[1], out + 2);
 }
 
+KESTRA_INLINE void RivuradEzer::detect (int ch, double x, bool runComp, bool runLimit, double* level) noexcept
+{
+    auto& st = det[ch];
+    st.dc = flush (st.dc + dcCoef * (x - st.dc), 1e-30);
+    x -= st.dc;
+    st.low += lpLowCoef * (x - st.low);
+    st.high += lpHighCoef * (x - st.high);
+    double c = x + emphLowAmt * st.low + emphHighAmt * (x - st.high);
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto& f = peak[b];
+        const double y = f.b0 * c + st.s1[b];
+        st.s1[b] = flush (st.s2[b] + f.b1 * c - f.a1 * y, 1e-30);
+        st.s2[b] = flush (f.b2 * c - f.a2 * y, 1e-30);
+        c = y;
+    }
+
+    if (! stageOn)
+    {
+        level[0] = level[1] = std::abs (c);
+        return;
+    }
+    level[0] = runComp ? runStage (ch, 0, c) : 0.0;
+    if (sameStage)
+        level[1] = level[0];
+    else
+        level[1] = runLimit ? runStage (ch, 1, c) : 0.0;
+}
+
+KESTRA_INLINE double RivuradEzer::stageGain (const detector::Stage& sc, double magnitude) const noexcept
+{
+    const double r = sc.invThreshold * magnitude;
+    if (r < 1e-12)
+        return 1.0;
+    const double rk = sc.kneeExponent == 2.0 ? r * r : (double) fastPow ((float) r, (float) sc.kneeExponent);
+    return (double) fastPow ((float) (1.0 + rk), (float) sc.gainExponent);
+}
+
+KESTRA_INLINE double RivuradEzer::runStage (int ch, int mode, double c) noexcept
+{
+    const auto& sc = stage[mode];
+    auto& ss = stageState[ch][mode];
+    ss.q = flush (ss.q + sc.shelfP * (c - ss.q), 1e-30);
+    const double v = drive.current * (c + sc.shelfAmt * ss.q);
+    const double e = std::abs (v);
+    double g;
+    if (followerOn)
+    {
+        ss.env = flush (ss.env + (e - ss.env) * (e > ss.env ? attCoef : relCoef), 1e-30);
+        g = stageGain (sc, std::abs (ss.env));
+        if (tune.followerBlend > 0.0)
+            g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e), tune.followerBlend);
+    }
+    else
+    {
+        g = stageGain (sc, e);
+    }
+    const double y = sc.fbN * (v * g - sc.fbA * ss.s);
+    ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
+    double l = std::abs (y) + tune.stageAsymmetry * y;
+    if (crossOn)
+    {
+        const double t = cross[ch][mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+        if (crossLinear)
+            l += crossGainLin * t;
+        else if (t >= (double) FLT_MIN)
+            l += crossGainPow * (double) fastPow ((float) t, (float) tune.crossExponent);
+    }
+    return l;
+}
+
+KESTRA_INLINE double RivuradEzer::curveDrive (const float* curve, double lambda, float indexOffset) const noexcept
+{
+    if (! stageOn)
+        lambda *= drive.current;
+    if (! (lambda > 1e-4))
+        return 0.0;
+    const float x = kIndexPerOctave * fastLog2 ((float) lambda) + indexOffset;
+    return (double) lookupCurve (curve, x);
+}
+
+KESTRA_INLINE double RivuradEzer::driveFor (const double* level, double blend, float indexOffset) const noexcept
+{
+    if (blend <= 0.0)
+        return curveDrive (curveSet.comp, level[0], indexOffset);
+    if (blend >= 1.0)
+        return curveDrive (curveSet.limit, level[1], indexOffset);
+    return (1.0 - blend) * curveDrive (curveSet.comp, level[0], indexOffset)
+         + blend * curveDrive (curveSet.limit, level[1], indexOffset);
+}
+
+KESTRA_INLINE float RivuradEzer::shapeOutput (float y) const noexcept
+{
+    // Output polynomial, then a soft saturation with different ceilings for the
+    // two polarities.
+    const float h2c = (float) tune.h2Coef;
+    const float h3c = (float) tune.h3Coef;
+    float t = y + h2c * y * y + h3c * y * y * y;
+    const float knee = (float) tune.satKnee;
+    const float a = std::abs (t);
+    if (a > knee)
+    {
+        const float ceiling = (float) (t > 0.0f ? tune.satCeilingPos : tune.satCeilingNeg);
+        const float ex = (float) tune.satExponent;
+        const float r = ceiling - knee;
+        const float b = (a - knee) / r;
+        const float m = knee + b * r / fastPow (fastPow (b, ex) + 1.0f, 1.0f / ex);
+        t = t > 0.0f ? m : -m;
+    }
+    return t;
+}
+
 void RivuradEzer::process (float* const* io, int numSamples, const float* const* key) noexcept
 {
     const int nc = numChannels;
@@ -265,13 +385,6 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     const bool withBleed = tune.sidechainBleed != 0.0;
     const bool withH2 = tune.h2Enable != 0.0;
     const bool h2SoftOn = tune.h2Soft > 0.0;
-    const float satKnee = (float) tune.satKnee;
-    const float satPos = (float) tune.satCeilingPos;
-    const float satNeg = (float) tune.satCeilingNeg;
-    const float satExp = (float) tune.satExponent;
-    const float satInvExp = 1.0f / satExp;
-    const float h2c = (float) tune.h2Coef;
-    const float h3c = (float) tune.h3Coef;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -290,8 +403,7 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
         snapWithin (active);
 
         const double blend = limitBlend.current;
-        const bool needComp = blend < 1.0;
-        const bool needLimit = blend > 0.0;
+        const double h2Scale = tune.h2Enable * h2Amount.current;
 
         float input[kMaxChannels];
         float wet[kMaxChannels][4];
@@ -306,133 +418,69 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
         }
         const float (*detIn)[4] = key != nullptr ? det4 : wet;
 
+        // Detector and curve lookup for every sub-sample first: this work does
+        // not depend on the cell, so it overlaps with the cell's serial chain.
+        double cellDrive[4][kMaxChannels];
+        Cell::Drive prepared[4][kMaxChannels];
+        const bool prepareAhead = cells[0].preparesDrives();
+        double level[4][kMaxChannels][2];
         for (int k = 0; k < os; ++k)
         {
-            double level[kMaxChannels][2];
             for (int ch = 0; ch < nc; ++ch)
-            {
-                auto& st = det[ch];
-                double x = detIn[ch][k];
-                st.dc = flush (st.dc + dcCoef * (x - st.dc), 1e-30);
-                x -= st.dc;
-                st.low += lpLowCoef * (x - st.low);
-                st.high += lpHighCoef * (x - st.high);
-                double c = x + emphLowAmt * st.low + emphHighAmt * (x - st.high);
-                for (int b = 0; b < 3; ++b)
-                {
-                    const auto& f = peak[b];
-                    const double y = f.b0 * c + st.s1[b];
-                    st.s1[b] = flush (st.s2[b] + f.b1 * c - f.a1 * y, 1e-30);
-                    st.s2[b] = flush (f.b2 * c - f.a2 * y, 1e-30);
-                    c = y;
-                }
+                detect (ch, detIn[ch][k], runComp, runLimit, level[k][ch]);
 
-                if (! stageOn)
-                {
-                    level[ch][0] = level[ch][1] = std::abs (c);
-                    continue;
-                }
-                for (int m = 0; m < 2; ++m)
-                {
-                    if (! (m == 0 ? runComp : runLimit))
-                    {
-                        level[ch][m] = 0.0;
-                        continue;
-                    }
-                    const auto& sc = stage[m];
-                    auto& ss = stageState[ch][m];
-                    ss.q += sc.shelfP * (c - ss.q);
-                    ss.q = flush (ss.q, 1e-30);
-                    const double v = drive.current * (c + sc.shelfAmt * ss.q);
-                    const double e = std::abs (v);
-                    auto gainOf = [&] (double mag) noexcept
-                    {
-                        const double r = sc.invThreshold * mag;
-                        if (r < 1e-12)
-                            return 1.0;
-                        const double rk = sc.kneeExponent == 2.0 ? r * r
-                                                                 : (double) fastPow ((float) r, (float) sc.kneeExponent);
-                        return (double) fastPow ((float) (1.0 + rk), (float) sc.gainExponent);
-                    };
-                    double g;
-                    if (followerOn)
-                    {
-                        ss.env += (e - ss.env) * (e > ss.env ? attCoef : relCoef);
-                        ss.env = flush (ss.env, 1e-30);
-                        g = gainOf (std::abs (ss.env));
-                        if (tune.followerBlend > 0.0)
-                            g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (gainOf (e), tune.followerBlend);
-                    }
-                    else
-                    {
-                        g = gainOf (e);
-                    }
-                    const double y = sc.fbN * (v * g - sc.fbA * ss.s);
-                    ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
-                    double l = std::abs (y) + tune.stageAsymmetry * y;
-                    if (crossOn)
-                    {
-                        const double t = cross[ch][m].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
-                        if (crossLinear)
-                            l += crossGainLin * t;
-                        else if (t >= (double) FLT_MIN)
-                            l += crossGainPow * (double) fastPow ((float) t, (float) tune.crossExponent);
-                    }
-                    level[ch][m] = l;
-                }
-                if (sameStage)
-                    level[ch][1] = level[ch][0];
-            }
-
-            // Levels to cell drives through the calibrated curves.
-            auto driveOf = [&] (const float* curve, double lambda) noexcept
-            {
-                if (! stageOn)
-                    lambda *= drive.current;
-                if (! (lambda > 1e-4))
-                    return 0.0;
-                const float x = kIndexPerOctave * fastLog2 ((float) lambda) + indexOffset;
-                return (double) lookupCurve (curve, x);
-            };
-            auto cellDrive = [&] (const double* lv) noexcept
-            {
-                const double dc = needComp ? driveOf (curveSet.comp, lv[0]) : 0.0;
-                const double dl = needLimit ? driveOf (curveSet.limit, lv[1]) : 0.0;
-                if (blend <= 0.0)
-                    return dc;
-                if (blend >= 1.0)
-                    return dl;
-                return (1.0 - blend) * dc + blend * dl;
-            };
-
-            double gain[kMaxChannels] = { 1.0, 1.0 };
             if (linked)
             {
-                const double lv[2] = { std::max (level[0][0], level[1][0]), std::max (level[0][1], level[1][1]) };
-                gain[0] = gain[1] = cells[0].step (cellDrive (lv));
+                const double lv[2] = { std::max (level[k][0][0], level[k][1][0]),
+                                       std::max (level[k][0][1], level[k][1][1]) };
+                cellDrive[k][0] = driveFor (lv, blend, indexOffset);
+                if (prepareAhead)
+                    prepared[k][0] = cells[0].prepareDrive (cellDrive[k][0]);
             }
             else
             {
                 for (int ch = 0; ch < nc; ++ch)
-                    gain[ch] = cells[ch].step (cellDrive (level[ch]));
+                {
+                    cellDrive[k][ch] = driveFor (level[k][ch], blend, indexOffset);
+                    if (prepareAhead)
+                        prepared[k][ch] = cells[ch].prepareDrive (cellDrive[k][ch]);
+                }
             }
-            lastGain = gain[0];
+        }
 
-            for (int ch = 0; ch < nc; ++ch)
+        double gain[4][kMaxChannels] = {};
+        for (int k = 0; k < os; ++k)
+        {
+            if (linked)
+            {
+                gain[k][0] = gain[k][1] = prepareAhead ? cells[0].step (prepared[k][0])
+                                                       : cells[0].step (cellDrive[k][0]);
+            }
+            else
+            {
+                for (int ch = 0; ch < nc; ++ch)
+                    gain[k][ch] = prepareAhead ? cells[ch].step (prepared[k][ch]) : cells[ch].step (cellDrive[k][ch]);
+            }
+        }
+        lastGain = gain[os - 1][0];
+
+        for (int ch = 0; ch < nc; ++ch)
+        {
+            for (int k = 0; k < os; ++k)
             {
                 const double x = wet[ch][k];
-                const double g = gain[ch];
+                const double g = gain[k][ch];
                 double y;
                 if (withBleed)
                 {
-                    const double b = (1.0 - blend) * level[ch][0] + blend * level[ch][1];
+                    const double b = (1.0 - blend) * level[k][ch][0] + blend * level[k][ch][1];
                     bleed[ch] += bleedCoef * (b - bleed[ch]);
                     y = makeup.current * (g * x - tune.sidechainBleed * (b - bleed[ch]));
                 }
                 else if (withH2)
                 {
                     const double p = g * x;
-                    double h = tune.h2Enable * h2Amount.current * p;
+                    double h = h2Scale * p;
                     if (h2SoftOn)
                         h /= std::sqrt ((h * h2Norm) * (h * h2Norm) + 1.0);
                     y = makeup.current * (p - p * h);
@@ -441,20 +489,7 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
                 {
                     y = x * (g * makeup.current);
                 }
-
-                // Output polynomial and asymmetric soft saturation.
-                const float yf = (float) y;
-                float t = yf + h2c * yf * yf + h3c * yf * yf * yf;
-                const float a = std::abs (t);
-                if (a > satKnee)
-                {
-                    const float ceiling = t > 0.0f ? satPos : satNeg;
-                    const float r = ceiling - satKnee;
-                    const float b = (a - satKnee) / r;
-                    const float m = satKnee + b * r / fastPow (fastPow (b, satExp) + 1.0f, satInvExp);
-                    t = t > 0.0f ? m : -m;
-                }
-                wet[ch][k] = t;
+                wet[ch][k] = shapeOutput ((float) y);
             }
         }
 
