@@ -108,7 +108,7 @@ TEST (StereoComp, SwitchesDoNotClick)
         Change after;  // the state the changes end in
         bool sideChain;
     };
-    const size_t n = 24000, t0 = 9600;
+    const size_t n = 19200, t0 = 9600;
     const auto in = program (n, 0.8);
     const auto ext = program (n, 0.6, 5);
     auto mode = [] (int m) { return Change ([m] (oc::StereoComp& c) { c.requestedMode = m; }); };
@@ -172,7 +172,7 @@ TEST (StereoComp, SwitchesDoNotClick)
         c->clear ();
         const auto out = render (*c, in, { 256 }, k.changes, k.sideChain ? &ext : nullptr);
 
-        const size_t from = t0 - 10, to = t0 + 9600;
+        const size_t from = t0 - 10, to = n;
         for (auto ch : { &Signal::l, &Signal::r })
         {
             const double calm = std::max (maxStep (before.*ch, from, to), maxStep (after.*ch, from, to));
