@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include("oc/KnobLaws.h")
 #include "oc/KnobLaws.h"
-#define OC_HAS_KNOB_LAWS 1
-#else
-#define OC_HAS_KNOB_LAWS 0
-#endif
 
 namespace oc
 {
@@ -46,15 +41,6 @@ int samplesFor (double seconds, double fs) noexcept
     return std::max (1, (int) std::lround (seconds * fs));
 }
 
-double makeupFor (double gain) noexcept
-{
-#if OC_HAS_KNOB_LAWS
-    return makeupGain (gain);
-#else
-    (void) gain;
-    return 1.0;
-#endif
-}
 } // namespace
 
 StereoComp::StereoComp () = default;
@@ -135,7 +121,7 @@ void StereoComp::setExternalKey (const float* key1, const float* key2) noexcept
 void StereoComp::setupEngine (RivuradEzer& e, double reduction, double gain, bool limit) noexcept
 {
     e.setPeakReduction (reduction);
-    e.makeup.target = makeupFor (gain);
+    e.makeup.target = makeupGain (gain);
     e.limitBlend.target = limit ? 1.0 : 0.0;
     e.active.target = active ? 1.0 : 0.0;
 }
