@@ -19,16 +19,56 @@ double cornerRad (double logHz) { return kTwoPi * std::exp (std::clamp (logHz, 0
 double quality (double logQ) { return std::exp (std::clamp (logQ, -4.0, 4.0)); }
 
 // Roots of w0 + sum wi / (s - zi): eigenvalues of diag(z) - 1 (w1..wn)^T / w0.
-std::vector<std::complex<double>> baryRoots (const std::vector<double>& z, const std::vector<double>& w)
+//
+// A leading weight w0 that is zero, or negligible against the others, means
+// the expression has fewer than n finite roots (the rest lie at infinity),
+// and dividing by it would bury the finite ones in rounding noise. Then the
+// largest weight wk takes the lead: multiplying by (s - zk) / wk gives
+//   sum_i wi / wk + sum_{i != k} (wi / wk) (zi - zk) / (s - zi),
+// the same kind of expression with n - 1 support points and the same finite
+// roots. This repeats until the leading weight is significant.
+std::vector<std::complex<double>> baryRoots (std::vector<double> z, std::vector<double> w)
 {
-    const int n = (int) z.size();
-    if (n == 0 || w[0] == 0.0)
-        return {};
-    std::vector<double> m ((size_t) (n * n));
-    for (int b = 0; b < n; ++b)
-        for (int c = 0; c < n; ++c)
-            m[(size_t) (b * n + c)] = (b == c ? z[(size_t) b] : 0.0) - w[(size_t) c + 1] / w[0];
-    return eigReal (std::move (m), n);
+    for (;;)
+    {
+        const int n = (int) z.size();
+        if (n == 0)
+            return {};
+
+        // Size of the other terms near the support points' own scale.
+        double others = 0.0;
+        int k = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            others += std::abs (w[(size_t) i + 1] / z[(size_t) i]);
+            if (std::abs (w[(size_t) i + 1]) > std::abs (w[(size_t) k + 1]))
+                k = i;
+        }
+        if (others == 0.0)
+            return {};
+        if (std::abs (w[0]) > 1e-9 * others)
+        {
+            std::vector<double> m ((size_t) (n * n));
+            for (int b = 0; b < n; ++b)
+                for (int c = 0; c < n; ++c)
+                    m[(size_t) (b * n + c)] = (b == c ? z[(size_t) b] : 0.0) - w[(size_t) c + 1] / w[0];
+            return eigReal (std::move (m), n);
+        }
+
+        const double wk = w[(size_t) k + 1];
+        const double zk = z[(size_t) k];
+        std::vector<double> z2, w2 { 0.0 };
+        for (int i = 0; i < n; ++i)
+        {
+            w2[0] += w[(size_t) i + 1] / wk;
+            if (i == k)
+                continue;
+            z2.push_back (z[(size_t) i]);
+            w2.push_back (w[(size_t) i + 1] / wk * (z[(size_t) i] - zk));
+        }
+        z = std::move (z2);
+        w = std::move (w2);
+    }
 }
 } // namespace
 

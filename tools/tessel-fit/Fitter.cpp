@@ -40,6 +40,32 @@ struct Layout
     std::vector<int> active;
     int dX, dY;
     std::vector<double> support;
+    int deficit = 0;     // the numerator's degree is held this far below the row's order
+
+    // Numerator weights are B c: the columns of B span the weight vectors
+    // (constant weight first, scaled as the basis functions) whose numerator
+    // polynomial has degree at most order - deficit. Its expansion at infinity,
+    // N0 + sum_k (sum_i Ni zi^k) / s^(k + 1), must then start late enough:
+    // N0 = 0 and the first deficit - 1 moments sum_i Ni zi^k vanish.
+    Eigen::MatrixXd numeratorBasis() const
+    {
+        const int w = weights();
+        if (deficit == 0)
+            return Eigen::MatrixXd::Identity (w, w);
+        double scale = 0.0;
+        for (int a : active)
+            scale = std::max (scale, std::abs (support[(size_t) a]));
+        Eigen::MatrixXd c = Eigen::MatrixXd::Zero (deficit, w);
+        c (0, 0) = 1.0;
+        for (int k = 1; k < deficit; ++k)
+            for (int i = 1; i < w; ++i)
+            {
+                const double z = support[(size_t) active[(size_t) i - 1]] / scale;
+                c (k, i) = std::abs (z) * std::pow (z, k - 1);
+            }
+        Eigen::JacobiSVD<Eigen::MatrixXd> svd (c, Eigen::ComputeFullV);
+        return svd.matrixV().rightCols (w - deficit);
+    }
 
     int weights() const { return 1 + (int) active.size(); }
     int terms() const { return (dX + 1) * (dY + 1); }
@@ -99,49 +125,75 @@ struct Layout
 // weighted for relative error, normalised by |unknowns| = 1.
 Eigen::VectorXd solve (const Layout& lay, const std::vector<Sample>& samples, int iterations)
 {
-    const int cols = lay.unknowns();
-    const int half = cols / 2;
-    Eigen::VectorXd v;
+    const int W = lay.weights();
+    const int T = lay.terms();
+    const Eigen::MatrixXd basis = lay.numeratorBasis();
+    const int free = (int) basis.cols();
+    const int numCols = free * T;
+    const int cols = numCols + W * T;
+    const int half = W * T;
+    Eigen::VectorXd v = Eigen::VectorXd::Zero (2 * half);
     std::vector<double> weight (samples.size());
     for (size_t k = 0; k < samples.size(); ++k)
         weight[k] = 1.0 / std::max (std::abs (samples[k].h), 1e-12);
 
+    std::vector<cd> ph ((size_t) W);
+    std::vector<cd> phB ((size_t) free);
     for (int it = 0; it < iterations; ++it)
     {
         Eigen::MatrixXd a ((Eigen::Index) (2 * samples.size()), cols);
         for (size_t k = 0; k < samples.size(); ++k)
         {
             const auto& p = samples[k];
-            for (int w = 0; w < lay.weights(); ++w)
+            for (int w = 0; w < W; ++w)
+                ph[(size_t) w] = lay.phi (w, p.s) * weight[k];
+            for (int c = 0; c < free; ++c)
             {
-                const cd ph = lay.phi (w, p.s) * weight[k];
-                for (int t = 0; t < lay.terms(); ++t)
+                phB[(size_t) c] = 0.0;
+                for (int w = 0; w < W; ++w)
+                    phB[(size_t) c] += ph[(size_t) w] * basis (w, c);
+            }
+            for (int t = 0; t < T; ++t)
+            {
+                const double b = lay.term (t, p.x, p.y);
+                for (int c = 0; c < free; ++c)
                 {
-                    const double b = lay.term (t, p.x, p.y);
-                    const cd num = ph * b;
-                    const cd den = -p.h * ph * b;
-                    const int c = w * lay.terms() + t;
-                    a ((Eigen::Index) (2 * k), c) = num.real();
-                    a ((Eigen::Index) (2 * k + 1), c) = num.imag();
-                    a ((Eigen::Index) (2 * k), half + c) = den.real();
-                    a ((Eigen::Index) (2 * k + 1), half + c) = den.imag();
+                    const cd num = phB[(size_t) c] * b;
+                    a ((Eigen::Index) (2 * k), c * T + t) = num.real();
+                    a ((Eigen::Index) (2 * k + 1), c * T + t) = num.imag();
+                }
+                for (int w = 0; w < W; ++w)
+                {
+                    const cd den = -p.h * ph[(size_t) w] * b;
+                    a ((Eigen::Index) (2 * k), numCols + w * T + t) = den.real();
+                    a ((Eigen::Index) (2 * k + 1), numCols + w * T + t) = den.imag();
                 }
             }
         }
         Eigen::HouseholderQR<Eigen::MatrixXd> qr (a);
         const Eigen::MatrixXd r = qr.matrixQR().topRows (cols).triangularView<Eigen::Upper>();
         Eigen::JacobiSVD<Eigen::MatrixXd> svd (r, Eigen::ComputeFullV);
-        v = svd.matrixV().col (cols - 1);
+        const Eigen::VectorXd u = svd.matrixV().col (cols - 1);
+
+        // Back to one unknown per weight and basis term.
+        for (int w = 0; w < W; ++w)
+            for (int t = 0; t < T; ++t)
+            {
+                double n = 0.0;
+                for (int c = 0; c < free; ++c)
+                    n += basis (w, c) * u (c * T + t);
+                v (w * T + t) = n;
+                v (half + w * T + t) = u (numCols + w * T + t);
+            }
 
         for (size_t k = 0; k < samples.size(); ++k)
             weight[k] = 1.0 / (std::max (std::abs (lay.den (v, samples[k])), 1e-300) * std::max (std::abs (samples[k].h), 1e-12));
     }
 
     // Fix the sign: the constant denominator weight is positive at the knobs' centre.
-    Sample centre { 0.5, 0.5, 0.0, 0.0 };
     double d0 = 0.0;
-    for (int t = 0; t < lay.terms(); ++t)
-        d0 += v (half + t) * lay.term (t, centre.x, centre.y);
+    for (int t = 0; t < T; ++t)
+        d0 += v (half + t) * lay.term (t, 0.5, 0.5);
     if (d0 < 0.0)
         v = -v;
     return v;
@@ -258,7 +310,7 @@ FitResult fitRow (const RowTarget& target)
     double bestErr = 1e300;
     for (int m = 1; m <= row.n; ++m)
     {
-        Layout lay { row, spread (m, row.n), dX, dY, support };
+        Layout lay { row, spread (m, row.n), dX, dY, support, 0 };
         const auto theta = lay.toTable (solve (lay, coarse, 3));
         const double err = worstDb (row, theta, coarse);
         if (worstPole (row, theta, 11) >= 0.0)
@@ -274,9 +326,27 @@ FitResult fitRow (const RowTarget& target)
     if (best.empty())
         best = spread (row.n, row.n);
 
-    Layout lay { row, best, dX, dY, support };
+    // Where the circuit's numerator is of lower degree than its denominator
+    // (a low-pass over a high-pass), say so exactly: otherwise the leading
+    // numerator weights carry fitting noise and the zeros at infinity come
+    // back as spurious finite zeros.
+    int deficit = 0;
+    {
+        Layout lay { row, best, dX, dY, support, 0 };
+        const double full = worstDb (row, lay.toTable (solve (lay, coarse, 3)), coarse);
+        for (int q = 1; q <= (int) best.size(); ++q)
+        {
+            Layout trial { row, best, dX, dY, support, q };
+            const auto theta = trial.toTable (solve (trial, coarse, 3));
+            if (worstDb (row, theta, coarse) > std::max (2e-3, 1.2 * full) || worstPole (row, theta, 11) >= 0.0)
+                break;
+            deficit = q;
+        }
+    }
+
+    Layout lay { row, best, dX, dY, support, deficit };
     const auto fine = sampleGrid (target, 9, 80);
-    return { lay.toTable (solve (lay, fine, 5)), (int) best.size() };
+    return { lay.toTable (solve (lay, fine, 5)), (int) best.size(), deficit };
 }
 
 } // namespace tesselfit

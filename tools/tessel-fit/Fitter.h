@@ -24,6 +24,7 @@ struct FitResult
 {
     std::vector<double> theta;    // table layout
     int active = 0;               // support points carrying weight
+    int deficit = 0;              // numerator degree below the order
 };
 
 // Fits the row's weights to its circuit response.

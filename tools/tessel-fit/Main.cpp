@@ -105,7 +105,8 @@ int write (const char* thetaPath, const char* reportPath)
     {
         for (; next < (size_t) rows[i].row.offset; ++next)
             std::fprintf (out, "    %.17g,\n", table[next]);
-        std::fprintf (out, "    // %s: n %d, %d support points carry weight\n", rows[i].name.c_str(), rows[i].row.n, fits[i].active);
+        std::fprintf (out, "    // %s: n %d, %d support points carry weight, numerator degree %d\n", rows[i].name.c_str(),
+                      rows[i].row.n, fits[i].active, fits[i].active - fits[i].deficit);
         const size_t end = (size_t) rows[i].row.offset + fits[i].theta.size();
         for (size_t k = next; k < end; k += 4)
         {
@@ -143,11 +144,11 @@ int write (const char* thetaPath, const char* reportPath)
     std::fprintf (rep, "Largest error: %.4f dB (%s); largest RMS error: %.4f dB; least stability margin: %.4g rad/s\n\n",
                   figs[order[0]].worstDb, rows[order[0]].name.c_str(), worstRms, worstPole);
     std::fprintf (rep, "Fit time: %.1f s on two threads (includes this report's measurements).\n\n", seconds);
-    std::fprintf (rep, "| row | n | weighted points | largest error dB | at x, y, Hz | RMS dB | largest pole real part |\n"
-                       "|---|---|---|---|---|---|---|\n");
+    std::fprintf (rep, "| row | n | weighted points | numerator degree | largest error dB | at x, y, Hz | RMS dB | largest pole real part |\n"
+                       "|---|---|---|---|---|---|---|---|\n");
     for (size_t i : order)
-        std::fprintf (rep, "| %s | %d | %d | %.4f | %.2f, %.2f, %.0f | %.4f | %.4g |\n", rows[i].name.c_str(), rows[i].row.n,
-                      fits[i].active, figs[i].worstDb, figs[i].worstAtX, figs[i].worstAtY, figs[i].worstAtF, figs[i].rmsDb,
+        std::fprintf (rep, "| %s | %d | %d | %d | %.4f | %.2f, %.2f, %.0f | %.4f | %.4g |\n", rows[i].name.c_str(), rows[i].row.n,
+                      fits[i].active, fits[i].active - fits[i].deficit, figs[i].worstDb, figs[i].worstAtX, figs[i].worstAtY, figs[i].worstAtF, figs[i].rmsDb,
                       figs[i].worstPole);
     std::fclose (rep);
     std::printf ("fitted %zu rows in %.1f s, %d failing, largest error %.4f dB\n", rows.size(), seconds, failing,

@@ -11,9 +11,9 @@ namespace tesselfit::net
 
 constexpr double kLineOhms = 600.0;           // source impedance and line termination
 
-// The recovery stage after the passive section is trimmed 0.15 dB above the
+// The recovery stage after the passive section is trimmed 0.17 dB above the
 // line's loss, so the filters read slightly above 0 dB in their pass band.
-constexpr double kHighPassTrimDb = 0.15;
+constexpr double kHighPassTrimDb = 0.17;
 
 struct HighPassParts
 {

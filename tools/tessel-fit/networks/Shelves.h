@@ -29,12 +29,12 @@ constexpr double kLowPotOut = 56.0e3;        // feedback-side gang
 constexpr double kLowRIn = 9.76e3;
 constexpr double kLowROut = 5.26e3;          // kLowRIn + kLowPotIn/2 - kLowPotOut/2: flat at centre
 constexpr double kLowStem = 2.2e3;
-constexpr double kLowCap[4] = { 15.0e-6, 8.2e-6, 4.7e-6, 2.2e-6 };   // 35, 60, 110, 220 Hz
+constexpr double kLowCap[4] = { 27.0e-6, 18.0e-6, 10.0e-6, 4.7e-6 };   // 35, 60, 110, 220 Hz
 
 // High shelf: single linear pot.
 constexpr double kHighPot = 47.0e3;
-constexpr double kHighR = 4.7e3;             // both arms
+constexpr double kHighR = 5.1e3;             // both arms
 constexpr double kHighStem = 1.0e3;
-constexpr double kHighCap[3] = { 0.11e-9, 0.165e-9, 0.22e-9 };           // 16, 12, 10 kHz
+constexpr double kHighCap[3] = { 0.11e-9, 0.165e-9, 0.20e-9 };           // 16, 12, 10 kHz
 
 } // namespace tesselfit::net
