@@ -31,7 +31,7 @@ TEST (FixedSection, EqualiserOutPathUndoesTheBaseWithinFractionOfDb)
     const auto base = tessel::fixedSection (0, 0);
     const auto out = tessel::fixedSection (6, 6);
     for (double f = 20.0; f <= 40000.0; f *= 1.05)
-        EXPECT_LT (std::abs (db (base.H (f) * out.H (f))), 0.45) << f;
+        EXPECT_LT (std::abs (db (base.H (f) * out.H (f))), 0.4) << f;
 }
 
 TEST (FixedSection, PolesMatchTheElementsAndAreStable)
