@@ -138,7 +138,9 @@ int write (const char* thetaPath, const char* reportPath)
     std::fprintf (rep, "# Fit report\n\n"
                        "Each row against its circuit from 20 Hz to 20 kHz (241 log-spaced frequencies) at every point of an\n"
                        "11 x 11 knob grid (11 points for single-knob rows, one for rows without knobs). Stability margin:\n"
-                       "the largest real part of any pole over a 101 x 101 knob grid, in rad/s (negative is stable).\n\n");
+                       "the largest real part of any pole over a 101 x 101 knob grid, in rad/s (negative is stable). Support\n"
+                       "points left without weight keep a pole (cancelled by a zero) on themselves, so a row's margin is at\n"
+                       "most that of its lowest such point; -50.27 rad/s is the one at 8 Hz.\n\n");
     std::fprintf (rep, "Rows: %zu; failing (error > %.1f dB, RMS >= %.2f dB or a pole not in the left half plane): %d\n\n",
                   rows.size(), kMaxErrorDb, kMaxRmsDb, failing);
     std::fprintf (rep, "Largest error: %.4f dB (%s); largest RMS error: %.4f dB; least stability margin: %.4g rad/s\n\n",
