@@ -196,10 +196,19 @@ int refit (int count, char** names)
         const auto fit = fitRow (t);
         const double* old = committed (t);
         size_t differing = 0;
+        double largest = 0.0, drift = 0.0;
         for (size_t k = 0; k < fit.theta.size(); ++k)
+        {
             differing += fit.theta[k] == old[k] ? 0 : 1;
-        std::printf ("%s: %zu of %zu coefficients differ from the committed table\n", t.name.c_str(), differing, fit.theta.size());
-        failing += differing == 0 ? 0 : 1;
+            largest = std::max (largest, std::abs (old[k]));
+            drift = std::max (drift, std::abs (fit.theta[k] - old[k]));
+        }
+        // The same build reproduces the table bit for bit; another compiler or
+        // optimisation level may round differently, which is no change of fit.
+        const bool same = drift <= 1e-9 * largest;
+        std::printf ("%s: %zu of %zu coefficients differ from the committed table (largest change %.3g of %.3g)%s\n",
+                     t.name.c_str(), differing, fit.theta.size(), drift, largest, same ? "" : " FAIL");
+        failing += same ? 0 : 1;
     }
     return failing == 0 ? 0 : 1;
 }

@@ -124,7 +124,7 @@ TEST (BaryFigures, CentredShelvesAreNearlyFlatEverywhere)
     }
 }
 
-TEST (BaryFigures, ShelvesInteract)
+TEST (BaryFigures, ShelvesInteractWithEachOtherAndWithTheHighPass)
 {
     // With both shelves in one network, the low shelf's boost reaches into the
     // high shelf's range differently from the sum of the two alone.
@@ -136,6 +136,22 @@ TEST (BaryFigures, ShelvesInteract)
     for (double f = 20.0; f <= 20000.0; f *= 1.3)
         largest = std::max (largest, std::abs (dbAt (both, 1.0, 0.0, f) - dbAt (low, 1.0, 0.5, f) - dbAt (high, 0.5, 0.0, f)));
     EXPECT_GT (largest, 0.2);
+
+    // The network hangs on the line behind the high-pass, so an engaged
+    // high-pass changes the low shelf near its own corner, and the more so the
+    // higher the corner.
+    double previous = 0.0;
+    for (int hpOn = 1; hpOn <= 4; ++hpOn)
+    {
+        double change = 0.0;
+        for (double f = 20.0; f <= 400.0; f *= 1.1)
+            change = std::max (change, std::abs (dbAt (kNetR[(size_t) (hpOn * 20 + 8)], 1.0, 0.5, f)
+                                                 - dbAt (kNetR[8], 1.0, 0.5, f)));
+        EXPECT_GT (change, 0.05) << "hp " << hpOn;
+        EXPECT_LT (change, 1.0) << "hp " << hpOn;
+        EXPECT_GT (change, previous) << "hp " << hpOn;
+        previous = change;
+    }
 }
 
 TEST (BaryFigures, PolesAndZerosAreRootsOfTheBarycentricExpressions)
