@@ -38,25 +38,7 @@ void KeyChain::prepare (double sampleRate) noexcept
 
 void KeyChain::applyHighPassSlope (bool crossfade) noexcept
 {
-    const int slope = key::SlopeFilter::validSlope (hpSlopeTarget);
-    if (slope == hp.activeSlope ())
-        return;
-    if (crossfade)
-    {
-        // Let a running crossfade finish; the control tick applies the
-        // change once the slot weight is back at 1.
-        if (hpSlotWeight < 1.0)
-            return;
-        hp.active ^= 1;
-        hpSlotWeight = 0.0;
-    }
-    else
-    {
-        hpSlotWeight = 1.0;
-    }
-    hp.slots[hp.active].slope = slope;
-    hp.design (hp.active);
-    hp.clearSlot (hp.active);
+    hp.changeSlope (hpSlopeTarget, hpSlotWeight, crossfade);
 }
 
 void KeyChain::set (const KeyParams& p, bool glide) noexcept

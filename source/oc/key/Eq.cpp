@@ -71,25 +71,7 @@ void Eq::designEmphasis () noexcept
 
 void Eq::applyLowPassSlope (bool crossfade) noexcept
 {
-    const int slope = SlopeFilter::validSlope (lpSlopeTarget);
-    if (slope == lp.activeSlope ())
-        return;
-    if (crossfade)
-    {
-        // A crossfade already running finishes first; the control tick picks
-        // the change up afterwards.
-        if (lpSlotWeight < 1.0)
-            return;
-        lp.active ^= 1;
-        lpSlotWeight = 0.0;
-    }
-    else
-    {
-        lpSlotWeight = 1.0;
-    }
-    lp.slots[lp.active].slope = slope;
-    lp.design (lp.active);
-    lp.clearSlot (lp.active);
+    lp.changeSlope (lpSlopeTarget, lpSlotWeight, crossfade);
 }
 
 void Eq::set (const KeyParams& p, bool glide) noexcept

@@ -47,4 +47,25 @@ double SlopeFilter::magAt (double f) const noexcept
         m *= s.sections[i].magAt (f, fs);
     return m;
 }
+
+void SlopeFilter::changeSlope (int slope, double& slotWeight, bool crossfade) noexcept
+{
+    slope = validSlope (slope);
+    if (slope == activeSlope ())
+        return;
+    if (crossfade)
+    {
+        if (slotWeight < 1.0)
+            return;
+        active ^= 1;
+        slotWeight = 0.0;
+    }
+    else
+    {
+        slotWeight = 1.0;
+    }
+    slots[active].slope = slope;
+    design (active);
+    clearSlot (active);
+}
 } // namespace oc::key

@@ -51,6 +51,12 @@ public:
 
     int activeSlope () const noexcept { return slots[active].slope; }
 
+    // Moves to a new slope. With a crossfade the idle slot takes the new slope
+    // and becomes active while slotWeight, the caller's fade from the old
+    // slot, restarts at 0; a crossfade still running finishes first and the
+    // caller asks again afterwards. Without a crossfade the change is at once.
+    void changeSlope (int slope, double& slotWeight, bool crossfade) noexcept;
+
     // Magnitude of the active slot at hz.
     double magAt (double hz) const noexcept;
 };
