@@ -89,3 +89,5 @@ private:
     void finishStep (double du, double dv, double l, double p) noexcept;
 };
 } // namespace oc
+
+#include "oc/CellInline.h"
