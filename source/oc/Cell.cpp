@@ -78,34 +78,7 @@ double Cell::charge (double d) noexcept
 
 
 
-void Cell::decay() noexcept
-{
-    double du = -u * decayCoef;
-    double dv = altMemory ? 0.0 : -v * decayCoef;
-    if (relief > 0.0 && driveAbove)
-    {
-        du *= 1.0 - relief;
-        dv *= 1.0 - relief;
-    }
-    u += du;
-    v += dv;
-    if (panelInv > 0.0 && altMemory)
-    {
-        if (u < 1e-10)
-            u = 0.0;
-        v = std::max (v, 0.0);
-        const double c = std::min (0.95 * panel, u);
-        const double w = c * c / (panel - c);
-        if (w > v)
-            v += (w - v) * memCoef;
-        else
-            v = std::max (w, v - v * decayCoef);
-    }
-    if (u < 1e-10)
-        u = 0.0;
-    if (v < 1e-10)
-        v = 0.0;
-}
+
 
 double Cell::step (double driveDb) noexcept
 {
