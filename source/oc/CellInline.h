@@ -21,15 +21,22 @@ namespace cellunits
 inline Cell::Drive Cell::prepareDrive (double d) const noexcept
 {
     Drive x;
+    if (! (d > 0.0))
+    {
+        // No light: nothing charges (the memory and traps still see b = r = 0).
+        x.b = x.r = x.d = x.D = x.k = 0.0;
+        return x;
+    }
     if (panelInv > 0.0)
     {
         // The light source saturates: the linear excess b is squeezed to r.
-        x.b = d > 0.0 ? fastmath::expm1 (d * cellunits::kNeperPerDb) : 0.0;
+        x.b = fastmath::expm1 (d * cellunits::kNeperPerDb);
         x.r = x.b / (panelInv * x.b + 1.0);
         setTarget (x, fastmath::log1p (x.r));
     }
     else
     {
+        x.b = x.r = 0.0;
         setTarget (x, d * cellunits::kNeperPerDb);
         x.d = d;
     }

@@ -224,11 +224,11 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], int nc
     double v[kLanes], e[kLanes];
     bool unity[kLanes];
 
-    for (int ch = 0; ch < nc; ++ch)
+    for (int k = 0; k < os; ++k)
     {
-        auto& ss = stageState[ch][mode];
-        for (int k = 0; k < os; ++k)
+        for (int ch = 0; ch < nc; ++ch)
         {
+            auto& ss = stageState[ch][mode];
             const int j = ch * os + k;
             ss.q = flush (ss.q + sc.shelfP * (c[ch][k] - ss.q), 1e-30);
             v[j] = drive.current * (c[ch][k] + sc.shelfAmt * ss.q);
@@ -250,11 +250,11 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], int nc
         base[j] = expo[j] = 1.0f;
     fastPowBatch (base, expo, power, padded);
 
-    for (int ch = 0; ch < nc; ++ch)
+    for (int k = 0; k < os; ++k)
     {
-        auto& ss = stageState[ch][mode];
-        for (int k = 0; k < os; ++k)
+        for (int ch = 0; ch < nc; ++ch)
         {
+            auto& ss = stageState[ch][mode];
             const int j = ch * os + k;
             double g = unity[j] ? 1.0 : (double) power[j];
             if (followerOn && tune.followerBlend > 0.0)
@@ -446,8 +446,9 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
         const bool prepareAhead = cells[0].preparesDrives();
         double level[4][kMaxChannels][2];
         double c[kMaxChannels][4];
-        for (int ch = 0; ch < nc; ++ch)
-            for (int k = 0; k < os; ++k)
+        // Channels inner: their filter chains are independent and interleave.
+        for (int k = 0; k < os; ++k)
+            for (int ch = 0; ch < nc; ++ch)
                 c[ch][k] = detectorFilter (ch, detIn[ch][k]);
         if (! stageOn)
         {
