@@ -213,8 +213,8 @@ KESTRA_INLINE double RivuradEzer::detectorFilter (int ch, double x) noexcept
 // One stage flavour over all sub-samples of a base sample. The serial parts
 // (shelves, feedback, cross-band filters) run per channel; the powers, which
 // depend on nothing but their own sample, are gathered and computed as a batch.
-KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], int nc, int os,
-                                          double (*level)[kMaxChannels][2]) noexcept
+template <int os, int nc>
+KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept
 {
     constexpr int kLanes = 4 * kMaxChannels;
     const auto& sc = stage[mode];
@@ -400,7 +400,29 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     compActive = runComp;
     limitActive = runLimit;
 
-    const int os = oversampling;
+    if (oversampling == 4)
+    {
+        if (nc == 2)
+            run<4, 2> (io, numSamples, key, runComp, runLimit);
+        else
+            run<4, 1> (io, numSamples, key, runComp, runLimit);
+    }
+    else
+    {
+        if (nc == 2)
+            run<2, 2> (io, numSamples, key, runComp, runLimit);
+        else
+            run<2, 1> (io, numSamples, key, runComp, runLimit);
+    }
+}
+
+// The sample loop, compiled for each oversampling factor and channel count so
+// that the short per-sub-sample loops unroll.
+template <int OS, int NC>
+void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
+{
+    constexpr int os = OS;
+    constexpr int nc = NC;
     const bool linked = link && nc == 2;
     const float indexOffset = (float) (2.0 * (tune.detectorOffsetDb - curveSet.calibDb + 56.0));
     const bool withBleed = tune.sidechainBleed != 0.0;
@@ -468,7 +490,7 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
                 }
                 else if (m == 0 ? runComp : runLimit)
                 {
-                    runStage (m, c, nc, os, level);
+                    runStage<os, nc> (m, c, level);
                 }
                 else
                 {

@@ -85,7 +85,10 @@ private:
     void clearStage (int mode) noexcept;
     void setupStage();
     double detectorFilter (int ch, double x) noexcept;
-    void runStage (int mode, const double (*c)[4], int nc, int os, double (*level)[kMaxChannels][2]) noexcept;
+    template <int os, int nc>
+    void runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept;
+    template <int OS, int NC>
+    void run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
     double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
     float shapeOutput (float y) const noexcept;
 
