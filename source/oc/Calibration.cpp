@@ -86,6 +86,7 @@ namespace
             gainLin = t.crossAmount * std::pow (10.0, -s.calibDb / 20.0);
             gainPow = t.crossAmount * std::pow (10.0, s.calibDb * (1.0 - 2.0 * t.crossExponent) / 20.0);
             out.resize ((size_t) s.P);
+            gains.resize ((size_t) s.P);
         }
 
         double gainOf (double mag) const noexcept
@@ -103,6 +104,12 @@ namespace
         {
             const Tune& t = setup.tune;
             const double amp = std::pow (10.0, levelDb / 20.0);
+            // Without the follower the gain of a sample depends on that sample
+            // alone: the same in every period, so computed once.
+            if (! followerOn)
+                for (int i = 0; i < setup.P; ++i)
+                    gains[(size_t) i] = gainOf (std::abs (amp * input[(size_t) i]));
+
             double s = 0.0, env = 0.0;
             Cross cross;
             const int total = periods + extraPeriods;
@@ -114,10 +121,10 @@ namespace
                 {
                     // The input is already shelved, so it is the stage input v.
                     const double v = amp * input[(size_t) i];
-                    const double e = std::abs (v);
                     double g;
                     if (followerOn)
                     {
+                        const double e = std::abs (v);
                         env += (e - env) * (e > env ? attCoef : relCoef);
                         g = gainOf (std::abs (env));
                         if (t.followerBlend > 0.0)
@@ -125,27 +132,27 @@ namespace
                     }
                     else
                     {
-                        g = gainOf (e);
+                        g = gains[(size_t) i];
                     }
                     const double y = stage.fbN * (v * g - stage.fbA * s);
                     s = s * (1.0 - stage.shelfP) + stage.shelfP * y;
                     if (std::abs (s) < 1e-30)
                         s = 0.0;
+                    const double c = crossOn ? cross.run (y, loP, hiP, loOrd, hiOrd) : 0.0;
+                    if (! last)
+                        continue;    // only the last period is measured
+
                     double l = std::abs (y) + t.stageAsymmetry * y;
                     if (crossOn)
                     {
-                        const double c = cross.run (y, loP, hiP, loOrd, hiOrd);
                         if (crossLinear)
                             l += gainLin * c;
                         else if (c >= (double) FLT_MIN)
                             l += gainPow * (double) fastPow ((float) c, (float) t.crossExponent);
                     }
-                    if (last)
-                    {
-                        const double o = db (std::max (l, 1e-300)) - setup.calibDb;
-                        out[(size_t) i] = o;
-                        peak = std::max (peak, o);
-                    }
+                    const double o = db (std::max (l, 1e-300)) - setup.calibDb;
+                    out[(size_t) i] = o;
+                    peak = std::max (peak, o);
                 }
             }
             return peak;
@@ -157,6 +164,7 @@ namespace
         const Setup& setup;
         detector::Stage stage;
         const std::vector<double>& input;
+        std::vector<double> gains;
         bool followerOn = false, crossOn = false, crossLinear = false;
         double attCoef = 1.0, relCoef = 1.0, loP = 0.0, hiP = 0.0, gainLin = 0.0, gainPow = 0.0;
         int extraPeriods = 0, loOrd = 2, hiOrd = 2;

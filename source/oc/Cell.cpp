@@ -60,61 +60,9 @@ void Cell::clear() noexcept
     driveAbove = false;
 }
 
-Cell::Drive Cell::prepareDrive (double d) const noexcept
-{
-    Drive x;
-    if (panelInv > 0.0)
-    {
-        // The light source saturates: the linear excess b is squeezed to r.
-        x.b = d > 0.0 ? fastmath::expm1 (d * kNeperPerDb) : 0.0;
-        x.r = x.b / (panelInv * x.b + 1.0);
-        setTarget (x, fastmath::log1p (x.r));
-    }
-    else
-    {
-        setTarget (x, d * kNeperPerDb);
-        x.d = d;
-    }
-    return x;
-}
 
-void Cell::setTarget (Drive& x, double nepers) const noexcept
-{
-    x.D = nepers;
-    x.d = nepers * kDbPerNeper;
-    x.k = 0.0;
-    if (x.d <= 0.0)
-        return;
 
-    // The step in nepers is f = o k s(o): o the distance of the drive above the
-    // charge, k the attack share held back for low drives (soft level) and for
-    // drives of only a few dB (knee), s the attack shape. Everything but o is
-    // known from the drive alone.
-    const double d = x.d;
-    double k = attackCoef;
-    if (shape == 2.0)
-        k /= nepers;
-    else if (shape == 3.0)
-        k /= nepers * nepers;
-    if (softInv > 0.0)
-        k /= std::pow (d * softInv, softPow) + 1.0;
-    if (knee > 0.0)
-    {
-        if (kneePow == 4.0)
-        {
-            // 1 / ((knee/d)^4 + 1) = d^4 / (d^4 + knee^4)
-            const double d2 = d * d;
-            const double d4 = d2 * d2;
-            k *= d4 / (d4 + knee4);
-        }
-        else
-        {
-            const double q = knee / d;
-            k /= (q < (double) FLT_MIN ? 0.0 : (double) fastPow ((float) q, (float) kneePow)) + 1.0;
-        }
-    }
-    x.k = k;
-}
+
 
 double Cell::charge (double d) noexcept
 {
@@ -126,144 +74,11 @@ double Cell::charge (double d) noexcept
     return charge (prepareDrive (d));
 }
 
-double Cell::charge (const Drive& drive) noexcept
-{
-    const Drive* x = &drive;
-    Drive transferred;
-    if (panelInv > 0.0)
-    {
-        // What saturation removed charges the slow memory.
-        if (relief > 0.0)
-            driveAbove = x->b >= u + v;
-        double excessNow = x->b - x->r;
-        if (excessCoef > 0.0)
-        {
-            excess += excessCoef * (excessNow - excess);
-            excessNow = excess;
-        }
-        if (! altMemory && excessNow > v)
-            v += (excessNow - v) * memCoef;
-        if (transferCoef > 0.0)
-        {
-            // Charge above what the light can hold moves over to the memory.
-            const double r = std::min (std::max (x->b - v, 0.0), x->r);
-            if (u > r)
-            {
-                const double t = transferCoef * (u - r);
-                u -= t;
-                v += t;
-            }
-            if (r <= 0.0)
-                return u;
-            if (r != x->r)
-            {
-                transferred = *x;
-                transferred.r = r;
-                setTarget (transferred, fastmath::log1p (r));
-                x = &transferred;
-            }
-        }
-        else if (x->r <= u)
-        {
-            return u;
-        }
-    }
 
-    if (x->d <= 0.0)
-        return u;
-    const double o = x->D - fastmath::log1p (u);
-    if (o <= 0.0)
-        return u;
 
-    double f = o * x->k;
-    if (shape == 2.0)
-        f *= o;
-    else if (shape == 3.0)
-        f *= o * o;
-    else if (shape != 1.0)
-        f *= std::pow (o / x->D, shape - 1.0);
 
-    if (rate > 0.0)
-    {
-        if (ratePow == 1.0)
-            f /= f / rate + 1.0;
-        else
-            f /= std::pow (1.0 + std::pow (f / rate, ratePow), 1.0 / ratePow);
-    }
 
-    if (stepLim > 0.0)
-    {
-        const double m = fastmath::expm1 (f);
-        const double k = stepLim * (1.0 + u) * m;
-        double soft;
-        if (stepPow == 1.0)
-            soft = k + 1.0;
-        else if (stepPow == 2.0)
-            soft = std::sqrt (k * k + 1.0);
-        else
-            soft = std::pow (std::pow (k, stepPow) + 1.0, 1.0 / stepPow);
-        u += (1.0 + u) * m / soft;
-    }
-    else
-    {
-        u += (1.0 + u) * fastmath::expm1 (f);    // (1 + u) e^f - 1
-    }
-    return u;
-}
 
-void Cell::finishStep (double du, double dv, double l, double p) noexcept
-{
-    // Traps fill while the cell is lit and leak back; a filling trap takes charge
-    // out of the cell in proportion to u and v.
-    double taken = 0.0;
-    for (int i = 0; i < 3; ++i)
-    {
-        const double g = l * trapFill[i] * (1.0 - trap[i] * trapInv[i]) - trap[i] * trapLeak[i];
-        trap[i] += g;
-        if (trap[i] < 1e-12)
-            trap[i] = 0.0;
-        taken += g;
-    }
-
-    if (panelInv > 0.0)
-    {
-        u += du - p * taken;
-        v += dv - (1.0 - p) * taken;
-    }
-    else
-    {
-        u += du - taken;
-    }
-}
-
-void Cell::decay() noexcept
-{
-    double du = -u * decayCoef;
-    double dv = altMemory ? 0.0 : -v * decayCoef;
-    if (relief > 0.0 && driveAbove)
-    {
-        du *= 1.0 - relief;
-        dv *= 1.0 - relief;
-    }
-    u += du;
-    v += dv;
-    if (panelInv > 0.0 && altMemory)
-    {
-        if (u < 1e-10)
-            u = 0.0;
-        v = std::max (v, 0.0);
-        const double c = std::min (0.95 * panel, u);
-        const double w = c * c / (panel - c);
-        if (w > v)
-            v += (w - v) * memCoef;
-        else
-            v = std::max (w, v - v * decayCoef);
-    }
-    if (u < 1e-10)
-        u = 0.0;
-    if (v < 1e-10)
-        v = 0.0;
-}
 
 double Cell::step (double driveDb) noexcept
 {
@@ -271,50 +86,7 @@ double Cell::step (double driveDb) noexcept
     return discharge();
 }
 
-double Cell::step (const Drive& drive) noexcept
-{
-    charge (drive);
-    return discharge();
-}
 
-double Cell::discharge() noexcept
-{
-    if (panelInv > 0.0)
-    {
-        const double l = u + v;
-        const double p = l > 0.0 ? u / l : 1.0;
-        double du = -u * decayCoef;
-        double dv = altMemory ? 0.0 : -v * decayCoef;
-        if (relief > 0.0 && driveAbove)
-        {
-            du *= 1.0 - relief;
-            dv *= 1.0 - relief;
-        }
-        finishStep (du, dv, l, p);
-        if (altMemory)
-        {
-            if (u < 1e-10)
-                u = 0.0;
-            v = std::max (v, 0.0);
-            const double c = std::min (0.95 * panel, u);
-            const double w = c * c / (panel - c);
-            if (w > v)
-                v += (w - v) * memCoef;
-            else
-                v = std::max (w, v - v * decayCoef);
-        }
-        if (u < 1e-10)
-            u = 0.0;
-        if (v < 1e-10)
-            v = 0.0;
-    }
-    else
-    {
-        finishStep (-u * decayCoef, 0.0, u, 1.0);
-        if (u < 1e-10)
-            u = 0.0;
-        v = 0.0;
-    }
-    return 1.0 / (1.0 + u + v);
-}
+
+
 } // namespace oc

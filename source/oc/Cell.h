@@ -22,13 +22,15 @@ public:
     // A drive with everything derived from it alone: the saturated light
     // level and the attack factors. Lets callers prepare drives ahead of the
     // cell's serial update (the calibration reuses them period after period).
+    // (No member initialisers: prepareDrive sets every field, and arrays of
+    // drives are filled per sample without clearing them first.)
     struct Drive
     {
-        double b = 0.0;    // linear excess of the drive
-        double r = 0.0;    // ... after the light source's saturation
-        double d = 0.0;    // charging target, dB
-        double D = 0.0;    // charging target, nepers
-        double k = 0.0;    // attack factor of the step
+        double b;    // linear excess of the drive
+        double r;    // ... after the light source's saturation
+        double d;    // charging target, dB
+        double D;    // charging target, nepers
+        double k;    // attack factor of the step
     };
     Drive prepareDrive (double driveDb) const noexcept;
 
@@ -89,3 +91,5 @@ private:
     void finishStep (double du, double dv, double l, double p) noexcept;
 };
 } // namespace oc
+
+#include "oc/CellInline.h"

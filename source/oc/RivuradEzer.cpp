@@ -3,6 +3,7 @@
 #include "oc/CurveCache.h"
 #include "oc/CurveLookup.h"
 #include "oc/FastPow.h"
+#include "oc/FastPowBatch.h"
 #include "oc/KnobLaws.h"
 #include "oc/Oversampling.h"
 
@@ -190,7 +191,7 @@ void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x
     second.interpolate (mid[1], out + 2);
 }
 
-KESTRA_INLINE void RivuradEzer::detect (int ch, double x, bool runComp, bool runLimit, double* level) noexcept
+KESTRA_INLINE double RivuradEzer::detectorFilter (int ch, double x) noexcept
 {
     auto& st = det[ch];
     st.dc = flush (st.dc + dcCoef * (x - st.dc), 1e-30);
@@ -206,17 +207,90 @@ KESTRA_INLINE void RivuradEzer::detect (int ch, double x, bool runComp, bool run
         st.s2[b] = flush (f.b2 * c - f.a2 * y, 1e-30);
         c = y;
     }
+    return c;
+}
 
-    if (! stageOn)
+// One stage flavour over all sub-samples of a base sample. The serial parts
+// (shelves, feedback, cross-band filters) run per channel; the powers, which
+// depend on nothing but their own sample, are gathered and computed as a batch.
+template <int os, int nc>
+KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept
+{
+    constexpr int kLanes = 4 * kMaxChannels;
+    const auto& sc = stage[mode];
+    const int n = nc * os;
+    const int padded = (n + 3) & ~3;
+    alignas (16) float base[kLanes], expo[kLanes], power[kLanes];
+    double v[kLanes], e[kLanes];
+    bool unity[kLanes];
+
+    for (int k = 0; k < os; ++k)
     {
-        level[0] = level[1] = std::abs (c);
-        return;
+        for (int ch = 0; ch < nc; ++ch)
+        {
+            auto& ss = stageState[ch][mode];
+            const int j = ch * os + k;
+            ss.q = flush (ss.q + sc.shelfP * (c[ch][k] - ss.q), 1e-30);
+            v[j] = drive.current * (c[ch][k] + sc.shelfAmt * ss.q);
+            e[j] = std::abs (v[j]);
+            double magnitude = e[j];
+            if (followerOn)
+            {
+                ss.env = flush (ss.env + (e[j] - ss.env) * (e[j] > ss.env ? attCoef : relCoef), 1e-30);
+                magnitude = std::abs (ss.env);
+            }
+            const double r = sc.invThreshold * magnitude;
+            const double rk = sc.kneeExponent == 2.0 ? r * r : (double) fastPow ((float) r, (float) sc.kneeExponent);
+            unity[j] = r < 1e-12;
+            base[j] = (float) (1.0 + rk);
+            expo[j] = (float) sc.gainExponent;
+        }
     }
-    level[0] = runComp ? runStage (ch, 0, c) : 0.0;
-    if (sameStage)
-        level[1] = level[0];
-    else
-        level[1] = runLimit ? runStage (ch, 1, c) : 0.0;
+    for (int j = n; j < padded; ++j)
+        base[j] = expo[j] = 1.0f;
+    fastPowBatch (base, expo, power, padded);
+
+    for (int k = 0; k < os; ++k)
+    {
+        for (int ch = 0; ch < nc; ++ch)
+        {
+            auto& ss = stageState[ch][mode];
+            const int j = ch * os + k;
+            double g = unity[j] ? 1.0 : (double) power[j];
+            if (followerOn && tune.followerBlend > 0.0)
+                g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e[j]), tune.followerBlend);
+            const double y = sc.fbN * (v[j] * g - sc.fbA * ss.s);
+            ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
+            double l = std::abs (y) + tune.stageAsymmetry * y;
+            if (crossOn)
+            {
+                const double t = cross[ch][mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+                if (crossLinear)
+                {
+                    l += crossGainLin * t;
+                }
+                else
+                {
+                    unity[j] = t < (double) FLT_MIN;    // too small to count
+                    base[j] = unity[j] ? 1.0f : (float) t;
+                    expo[j] = (float) tune.crossExponent;
+                }
+            }
+            level[k][ch][mode] = l;
+        }
+    }
+
+    if (crossOn && ! crossLinear)
+    {
+        fastPowBatch (base, expo, power, padded);
+        for (int ch = 0; ch < nc; ++ch)
+            for (int k = 0; k < os; ++k)
+            {
+                const int j = ch * os + k;
+                if (! unity[j])
+                    level[k][ch][mode] += crossGainPow * (double) power[j];
+            }
+    }
 }
 
 KESTRA_INLINE double RivuradEzer::stageGain (const detector::Stage& sc, double magnitude) const noexcept
@@ -226,59 +300,6 @@ KESTRA_INLINE double RivuradEzer::stageGain (const detector::Stage& sc, double m
         return 1.0;
     const double rk = sc.kneeExponent == 2.0 ? r * r : (double) fastPow ((float) r, (float) sc.kneeExponent);
     return (double) fastPow ((float) (1.0 + rk), (float) sc.gainExponent);
-}
-
-KESTRA_INLINE double RivuradEzer::runStage (int ch, int mode, double c) noexcept
-{
-    const auto& sc = stage[mode];
-    auto& ss = stageState[ch][mode];
-    ss.q = flush (ss.q + sc.shelfP * (c - ss.q), 1e-30);
-    const double v = drive.current * (c + sc.shelfAmt * ss.q);
-    const double e = std::abs (v);
-    double g;
-    if (followerOn)
-    {
-        ss.env = flush (ss.env + (e - ss.env) * (e > ss.env ? attCoef : relCoef), 1e-30);
-        g = stageGain (sc, std::abs (ss.env));
-        if (tune.followerBlend > 0.0)
-            g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e), tune.followerBlend);
-    }
-    else
-    {
-        g = stageGain (sc, e);
-    }
-    const double y = sc.fbN * (v * g - sc.fbA * ss.s);
-    ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
-    double l = std::abs (y) + tune.stageAsymmetry * y;
-    if (crossOn)
-    {
-        const double t = cross[ch][mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
-        if (crossLinear)
-            l += crossGainLin * t;
-        else if (t >= (double) FLT_MIN)
-            l += crossGainPow * (double) fastPow ((float) t, (float) tune.crossExponent);
-    }
-    return l;
-}
-
-KESTRA_INLINE double RivuradEzer::curveDrive (const float* curve, double lambda, float indexOffset) const noexcept
-{
-    if (! stageOn)
-        lambda *= drive.current;
-    if (! (lambda > 1e-4))
-        return 0.0;
-    const float x = kIndexPerOctave * fastLog2 ((float) lambda) + indexOffset;
-    return (double) lookupCurve (curve, x);
-}
-
-KESTRA_INLINE double RivuradEzer::driveFor (const double* level, double blend, float indexOffset) const noexcept
-{
-    if (blend <= 0.0)
-        return curveDrive (curveSet.comp, level[0], indexOffset);
-    if (blend >= 1.0)
-        return curveDrive (curveSet.limit, level[1], indexOffset);
-    return (1.0 - blend) * curveDrive (curveSet.comp, level[0], indexOffset)
-         + blend * curveDrive (curveSet.limit, level[1], indexOffset);
 }
 
 KESTRA_INLINE float RivuradEzer::shapeOutput (float y) const noexcept
@@ -379,7 +400,29 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     compActive = runComp;
     limitActive = runLimit;
 
-    const int os = oversampling;
+    if (oversampling == 4)
+    {
+        if (nc == 2)
+            run<4, 2> (io, numSamples, key, runComp, runLimit);
+        else
+            run<4, 1> (io, numSamples, key, runComp, runLimit);
+    }
+    else
+    {
+        if (nc == 2)
+            run<2, 2> (io, numSamples, key, runComp, runLimit);
+        else
+            run<2, 1> (io, numSamples, key, runComp, runLimit);
+    }
+}
+
+// The sample loop, compiled for each oversampling factor and channel count so
+// that the short per-sub-sample loops unroll.
+template <int OS, int NC>
+void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
+{
+    constexpr int os = OS;
+    constexpr int nc = NC;
     const bool linked = link && nc == 2;
     const float indexOffset = (float) (2.0 * (tune.detectorOffsetDb - curveSet.calibDb + 56.0));
     const bool withBleed = tune.sidechainBleed != 0.0;
@@ -424,29 +467,89 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
         Cell::Drive prepared[4][kMaxChannels];
         const bool prepareAhead = cells[0].preparesDrives();
         double level[4][kMaxChannels][2];
+        double c[kMaxChannels][4];
+        // Channels inner: their filter chains are independent and interleave.
         for (int k = 0; k < os; ++k)
+            for (int ch = 0; ch < nc; ++ch)
+                c[ch][k] = detectorFilter (ch, detIn[ch][k]);
+        if (! stageOn)
         {
             for (int ch = 0; ch < nc; ++ch)
-                detect (ch, detIn[ch][k], runComp, runLimit, level[k][ch]);
-
-            if (linked)
+                for (int k = 0; k < os; ++k)
+                    level[k][ch][0] = level[k][ch][1] = std::abs (c[ch][k]);
+        }
+        else
+        {
+            for (int m = 0; m < 2; ++m)
             {
-                const double lv[2] = { std::max (level[k][0][0], level[k][1][0]),
-                                       std::max (level[k][0][1], level[k][1][1]) };
-                cellDrive[k][0] = driveFor (lv, blend, indexOffset);
-                if (prepareAhead)
-                    prepared[k][0] = cells[0].prepareDrive (cellDrive[k][0]);
-            }
-            else
-            {
-                for (int ch = 0; ch < nc; ++ch)
+                if (m == 1 && sameStage)
                 {
-                    cellDrive[k][ch] = driveFor (level[k][ch], blend, indexOffset);
-                    if (prepareAhead)
-                        prepared[k][ch] = cells[ch].prepareDrive (cellDrive[k][ch]);
+                    for (int k = 0; k < os; ++k)
+                        for (int ch = 0; ch < nc; ++ch)
+                            level[k][ch][1] = level[k][ch][0];
+                }
+                else if (m == 0 ? runComp : runLimit)
+                {
+                    runStage<os, nc> (m, c, level);
+                }
+                else
+                {
+                    for (int k = 0; k < os; ++k)
+                        for (int ch = 0; ch < nc; ++ch)
+                            level[k][ch][m] = 0.0;
                 }
             }
         }
+        // Detector levels to cell drives through the calibrated curves; the
+        // logarithms of all sub-samples are taken as a batch.
+        const int cellCount = linked ? 1 : nc;
+        const bool needComp = blend < 1.0;
+        const bool needLimit = blend > 0.0;
+        alignas (16) float lambda[16], log2Lambda[16];
+        bool audible[16];
+        int lanes = 0;
+        for (int k = 0; k < os; ++k)
+            for (int cc = 0; cc < cellCount; ++cc)
+                for (int m = 0; m < 2; ++m)
+                {
+                    if (! (m == 0 ? needComp : needLimit))
+                        continue;
+                    double l = linked ? std::max (level[k][0][m], level[k][1][m]) : level[k][cc][m];
+                    if (! stageOn)
+                        l *= drive.current;
+                    audible[lanes] = l > 1e-4;
+                    lambda[lanes] = audible[lanes] ? (float) l : 1.0f;
+                    ++lanes;
+                }
+        const int paddedLanes = (lanes + 3) & ~3;
+        for (int j = lanes; j < paddedLanes; ++j)
+            lambda[j] = 1.0f;
+        fastLog2Batch (lambda, log2Lambda, paddedLanes);
+
+        int lane = 0;
+        auto nextDrive = [&] (const float* curve) noexcept
+        {
+            const int j = lane++;
+            if (! audible[j])
+                return 0.0;
+            return (double) lookupCurve (curve, kIndexPerOctave * log2Lambda[j] + indexOffset);
+        };
+        for (int k = 0; k < os; ++k)
+            for (int cc = 0; cc < cellCount; ++cc)
+            {
+                const double dc = needComp ? nextDrive (curveSet.comp) : 0.0;
+                const double dl = needLimit ? nextDrive (curveSet.limit) : 0.0;
+                double d;
+                if (blend <= 0.0)
+                    d = dc;
+                else if (blend >= 1.0)
+                    d = dl;
+                else
+                    d = (1.0 - blend) * dc + blend * dl;
+                cellDrive[k][cc] = d;
+                if (prepareAhead)
+                    prepared[k][cc] = cells[cc].prepareDrive (d);
+            }
 
         double gain[4][kMaxChannels] = {};
         for (int k = 0; k < os; ++k)
@@ -464,6 +567,20 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
         }
         lastGain = gain[os - 1][0];
 
+        // Gain, make-up and the second-harmonic generator, then the output
+        // shaping, on every sub-sample.
+        alignas (16) float h2In[4 * kMaxChannels], h2Out[4 * kMaxChannels];
+        const bool batchH2 = ! withBleed && withH2 && h2SoftOn;
+        if (batchH2)
+        {
+            for (int ch = 0; ch < nc; ++ch)
+                for (int k = 0; k < os; ++k)
+                    h2In[ch * os + k] = (float) (h2Scale * gain[k][ch] * wet[ch][k]);
+            const int n = nc * os;
+            for (int j = n; j < ((n + 3) & ~3); ++j)
+                h2In[j] = 0.0f;
+            softLimitBatch (h2In, (float) h2Norm, h2Out, (n + 3) & ~3);
+        }
         for (int ch = 0; ch < nc; ++ch)
         {
             for (int k = 0; k < os; ++k)
@@ -471,7 +588,12 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
                 const double x = wet[ch][k];
                 const double g = gain[k][ch];
                 double y;
-                if (withBleed)
+                if (batchH2)
+                {
+                    const double p = g * x;
+                    y = makeup.current * (p - p * (double) h2Out[ch * os + k]);
+                }
+                else if (withBleed)
                 {
                     const double b = (1.0 - blend) * level[k][ch][0] + blend * level[k][ch][1];
                     bleed[ch] += bleedCoef * (b - bleed[ch]);
@@ -480,10 +602,7 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
                 else if (withH2)
                 {
                     const double p = g * x;
-                    double h = h2Scale * p;
-                    if (h2SoftOn)
-                        h /= std::sqrt ((h * h2Norm) * (h * h2Norm) + 1.0);
-                    y = makeup.current * (p - p * h);
+                    y = makeup.current * (p - p * (tune.h2Enable * h2Amount.current * p));
                 }
                 else
                 {

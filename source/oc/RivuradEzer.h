@@ -84,11 +84,12 @@ private:
     void clearSignalState() noexcept;
     void clearStage (int mode) noexcept;
     void setupStage();
-    void detect (int ch, double x, bool runComp, bool runLimit, double* level) noexcept;
-    double runStage (int ch, int mode, double c) noexcept;
+    double detectorFilter (int ch, double x) noexcept;
+    template <int os, int nc>
+    void runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept;
+    template <int OS, int NC>
+    void run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
     double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
-    double curveDrive (const float* curve, double lambda, float indexOffset) const noexcept;
-    double driveFor (const double* level, double blend, float indexOffset) const noexcept;
     float shapeOutput (float y) const noexcept;
 
     Cell cells[kMaxChannels];

@@ -30,9 +30,10 @@ struct Case
 // fundamental, against the input scaled by the make-up gain: the second
 // harmonic generator adds no fundamental, and a make-up gain of -40 dB keeps
 // the output saturation out of the way.
-void checkCalibration (double fs, const std::vector<Case>& cases)
+void checkCalibration (double fs, const std::vector<Case>& cases, const oc::Tune& tune = oc::Tune())
 {
     oc::RivuradEzer calibrated;
+    calibrated.tune = tune;
     calibrated.prepare (fs, 1, nullptr);
     const auto curves = calibrated.curves();
     std::printf ("fs %.0f: calibDb %.4f fitErrorDb %.4f\n", fs, curves.calibDb, curves.fitErrorDb);
@@ -43,6 +44,7 @@ void checkCalibration (double fs, const std::vector<Case>& cases)
     for (const auto& c : cases)
     {
         oc::RivuradEzer e;
+        e.tune = tune;
         e.makeup = { makeup, makeup };
         e.limitBlend = { c.limit ? 1.0 : 0.0, c.limit ? 1.0 : 0.0 };
         e.setPeakReduction (c.peakReduction);
@@ -83,6 +85,15 @@ TEST (Calibration, SteadySineIsReducedByTheTable48k)
 TEST (Calibration, SteadySineIsReducedByTheTable96k)
 {
     checkCalibration (96000.0, kCases);
+}
+
+TEST (Calibration, WithoutTheStageTheCurvesStillHitTheTables)
+{
+    // A ratio of 1 takes the detector stage out: the curves then map the
+    // detector level straight to the cell drive.
+    oc::Tune tune;
+    tune.compRatio = 1.0;
+    checkCalibration (48000.0, { { false, 1.0, -30.0 }, { false, 0.8, 0.0 }, { true, 1.0, -12.0 } }, tune);
 }
 
 TEST (Calibration, CurvesRiseAndStartSilent)

@@ -115,3 +115,51 @@ TEST (Cell, ReleaseDependsOnHowLongTheCellWasLit)
         EXPECT_GT (afterShort, 0.05) << db;    // still an optical release, not instant
     }
 }
+
+TEST (Cell, EveryModelOptionKeepsTheGainSane)
+{
+    // Each option of the model switched on alone, through a violent drive
+    // pattern: the gain stays in (0, 1], a drive prepared ahead charges exactly
+    // like the drive itself, and the cell recovers once the drive stops.
+    struct Option
+    {
+        const char* name;
+        void (*apply) (oc::Tune&);
+    };
+    const Option options[] = {
+        { "defaults", [] (oc::Tune&) {} },
+        { "alternative memory", [] (oc::Tune& t) { t.memoryAltModel = 1.0; } },
+        { "transfer", [] (oc::Tune& t) { t.transferTime = 0.05; } },
+        { "decay relief", [] (oc::Tune& t) { t.decayRelief = 0.5; } },
+        { "excess smoothing", [] (oc::Tune& t) { t.excessSmoothTime = 0.01; } },
+        { "peak hold", [] (oc::Tune& t) { t.peakHoldTime = 0.005; } },
+        { "rate limit", [] (oc::Tune& t) { t.rateLimitDbPerMs = 2.0; t.rateLimitExponent = 2.0; } },
+        { "step limit", [] (oc::Tune& t) { t.stepLimitMs = 0.5; t.stepLimitExponent = 2.0; } },
+        { "soft attack", [] (oc::Tune& t) { t.attackSoftLevel = 20.0; } },
+        { "linear shape", [] (oc::Tune& t) { t.attackShape = 1.0; } },
+        { "shape 2.5, knee power 3", [] (oc::Tune& t) { t.attackShape = 2.5; t.kneeDbExponent = 3.0; } },
+        { "no light saturation", [] (oc::Tune& t) { t.panelLimit = 0.0; } },
+    };
+    for (const auto& option : options)
+    {
+        oc::Tune tune;
+        option.apply (tune);
+        oc::Cell direct, prepared;
+        direct.prepare (kRate, tune);
+        prepared.prepare (kRate, tune);
+        for (int i = 0; i < 200000; ++i)
+        {
+            const double drive = (i / 4000) % 3 == 0 ? 60.0 * ((i % 89) / 89.0) : ((i / 4000) % 3 == 1 ? -10.0 : 6.0);
+            const double g = direct.step (drive);
+            const double gp = prepared.preparesDrives() ? prepared.step (prepared.prepareDrive (drive))
+                                                        : prepared.step (drive);
+            ASSERT_GT (g, 0.0) << option.name << " " << i;
+            ASSERT_LE (g, 1.0) << option.name << " " << i;
+            ASSERT_EQ (g, gp) << option.name << " " << i;
+        }
+        EXPECT_LT (direct.gain(), 0.9) << option.name;
+        for (int i = 0; i < (int) (3.0 * kRate); ++i)
+            direct.step (0.0);
+        EXPECT_GT (direct.gain(), 0.95) << option.name;    // within 0.45 dB after 3 s
+    }
+}
