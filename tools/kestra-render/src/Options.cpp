@@ -82,6 +82,7 @@ Options parseOptions (const juce::StringArray& args)
         else if (name == "--sidechain") o.sidechain = value();
         else if (name == "--report") o.report = value();
         else if (name == "--block") o.block = parseBlock (value());
+        else if (name == "--demo") flag (o.demo);
         else if (name == "--float") flag (o.floatOutput);
         else if (name == "--quiet") flag (o.quiet);
         else if (name == "--json") flag (o.json);
@@ -92,6 +93,13 @@ Options parseOptions (const juce::StringArray& args)
             fail ("unknown option " + name + " (see --help)");
     }
 
+    if (o.demo)
+    {
+        if (positional.size() > 1)
+            fail ("too many arguments: --demo takes no INPUT, only [OUTPUT]");
+        o.output = positional[0];
+        return o;
+    }
     if (positional.size() > 2)
         fail ("too many arguments: \"" + positional[2] + "\" (expected [INPUT] [OUTPUT])");
     o.input = positional[0];
@@ -111,6 +119,7 @@ juce::String usageText()
 {
     return
         "usage: kestra-render [options] [INPUT] [OUTPUT]\n"
+        "       kestra-render [options] --demo [OUTPUT]\n"
         "\n"
         "Runs the Kestra processor over INPUT (WAV, AIFF, FLAC or Ogg; mono or stereo)\n"
         "and writes OUTPUT, aligned sample for sample with the input. Without INPUT it\n"
@@ -125,6 +134,7 @@ juce::String usageText()
         "  --save-state FILE   write the final plug-in state\n"
         "  --sidechain FILE    feed FILE to the external key (switches External Key on\n"
         "                      unless --set extKey=... says otherwise)\n"
+        "  --demo              render the built-in demo (then the only argument is OUTPUT)\n"
         "  --block N           host block size in samples (default 512)\n"
         "  --float             write 32-bit float samples (default 24-bit integer)\n"
         "  --report FILE.png   draw levels and gain reduction over time\n"

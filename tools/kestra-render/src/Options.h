@@ -17,6 +17,7 @@ struct Options
     juce::String report;
     std::vector<std::pair<juce::String, juce::String>> sets; // ID, value text, in command-line order
     int block = 512;
+    bool demo = false;             // render the demo; the only argument is then OUTPUT
     bool floatOutput = false;
     bool quiet = false;
     bool json = false;

@@ -40,6 +40,7 @@ AudioOutputFile::AudioOutputFile (juce::AudioFormatManager& formats, const juce:
                                   double sampleRate, int channels, bool floatSamples)
     : target (file)
 {
+    checkWritable (target, "output");
     auto* format = formats.findFormatForFileExtension (target.getFileExtension());
     if (format == nullptr)
         throw RenderError (RenderError::usage,
@@ -55,7 +56,6 @@ AudioOutputFile::AudioOutputFile (juce::AudioFormatManager& formats, const juce:
                            ("cannot write " + juce::String (bits) + "-bit samples to " + target.getFileName() + " ("
                             + format->getFormatName() + " holds " + juce::String (depths[0]) + " to " + juce::String (depths.getLast()) + " bits)").toStdString());
 
-    checkWritable (target, "output");
     temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
     auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
     if (! stream->openedOk())

@@ -8,7 +8,7 @@ namespace
 {
 juce::AudioChannelSet setFor (int channels)
 {
-    return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    return juce::AudioChannelSet::canonicalChannelSet (channels);
 }
 
 // Reads up to count samples at position from a source into dest at destStart;
