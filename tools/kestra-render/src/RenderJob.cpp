@@ -176,7 +176,7 @@ void runJob (const Options& options, std::ostream& out)
         saveStateFile (*processor, fileFor (options.stateOut));
 
     RenderSummary summary;
-    summary.input = options.input.isNotEmpty() ? options.input : juce::String ("demo");
+    summary.input = options.input.isNotEmpty() ? options.input : juce::String ("the built-in demo");
     summary.output = outputFile.getFullPathName();
     summary.sampleRate = main.sampleRate;
     summary.channels = main.channels;

@@ -250,4 +250,11 @@ TEST (CommandLine, ReportPicture)
             accent += (c.getRed() > 200 && c.getGreen() > 130 && c.getGreen() < 190 && c.getBlue() < 90) ? 1 : 0;
         }
     EXPECT_GT (accent, 1000);
+
+    // The title is text: light pixels in its row, which a missing font would leave empty.
+    int text = 0;
+    for (int y = 8; y < 32; ++y)
+        for (int x = 0; x < 400; ++x)
+            text += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT (text, 100) << "no title text drawn: is a font installed?";
 }
