@@ -82,9 +82,12 @@ double LevelMeter::loudnessLufs() const
 
 float GainReductionTrace::maxDb (int channel) const
 {
+    // Readings stamped at or before the signal's start belong to blocks that
+    // fall wholly inside the latency.
     float m = 0.0f;
-    for (const auto& g : grDb)
-        m = std::max (m, g[(size_t) channel]);
+    for (size_t i = 0; i < grDb.size(); ++i)
+        if (seconds[i] > 0.0)
+            m = std::max (m, grDb[i][(size_t) channel]);
     return m;
 }
 

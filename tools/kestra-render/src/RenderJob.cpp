@@ -28,16 +28,16 @@ juce::File fileFor (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-SignalSource sourceFor (juce::AudioFormatReader& reader)
+SignalSource sourceFor (juce::AudioFormatReader& reader, const juce::String& role)
 {
     SignalSource s;
     s.channels = (int) reader.numChannels;
     s.length = reader.lengthInSamples;
     s.sampleRate = reader.sampleRate;
-    s.read = [&reader] (juce::AudioBuffer<float>& dest, int destStart, juce::int64 start, int count)
+    s.read = [&reader, role] (juce::AudioBuffer<float>& dest, int destStart, juce::int64 start, int count)
     {
         if (! reader.read (&dest, destStart, count, start, true, dest.getNumChannels() > 1))
-            throw RenderError (RenderError::input, "the input could not be read to its end (damaged file?)");
+            throw RenderError (RenderError::input, ("the " + role + " could not be read to its end (damaged file?)").toStdString());
     };
     return s;
 }
@@ -110,7 +110,7 @@ void runJob (const Options& options, std::ostream& out)
     if (options.input.isNotEmpty())
     {
         reader = openAudioFile (formats, fileFor (options.input), "input");
-        main = sourceFor (*reader);
+        main = sourceFor (*reader, "input");
         inputName = fileFor (options.input).getFileName();
     }
     else
@@ -124,7 +124,7 @@ void runJob (const Options& options, std::ostream& out)
     if (options.sidechain.isNotEmpty())
     {
         keyReader = openAudioFile (formats, fileFor (options.sidechain), "side chain");
-        key = sourceFor (*keyReader);
+        key = sourceFor (*keyReader, "side chain");
         if (key.sampleRate != main.sampleRate)
             throw RenderError (RenderError::input,
                                ("the side chain runs at " + juce::String (key.sampleRate, 0) + " Hz but the input at "
