@@ -47,9 +47,9 @@ RenderStats renderThrough (juce::AudioProcessor& processor, const SignalSource& 
                            ("the processor does not accept " + juce::String (mainChannels) + " main and "
                             + juce::String (keyChannels) + " key channels").toStdString());
 
+    processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (main.sampleRate, blockSize);
     processor.prepareToPlay (main.sampleRate, blockSize);
-    processor.setNonRealtime (true);
 
     RenderStats stats;
     stats.latency = processor.getLatencySamples();
