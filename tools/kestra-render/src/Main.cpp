@@ -1,3 +1,4 @@
+#include "InterruptCleanup.h"
 #include "Options.h"
 #include "RenderError.h"
 #include "RenderJob.h"
@@ -11,6 +12,7 @@ int main (int argc, char** argv)
     // The processor needs JUCE's message manager (parameter listeners and
     // async updates), as it has inside a host.
     juce::ScopedJuceInitialiser_GUI juce;
+    interruptcleanup::install();
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

@@ -1,5 +1,6 @@
 #include "OutputFiles.h"
 
+#include "InterruptCleanup.h"
 #include "RenderError.h"
 
 namespace
@@ -25,6 +26,7 @@ void writeFileCompletely (const juce::File& target, const juce::MemoryBlock& dat
 {
     checkWritable (target, what);
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    interruptcleanup::watch (temporary.getFile());
     bool ok = false;
     {
         juce::FileOutputStream out (temporary.getFile());
@@ -32,7 +34,9 @@ void writeFileCompletely (const juce::File& target, const juce::MemoryBlock& dat
         out.flush();
         ok = ok && out.getStatus().wasOk();
     }
-    if (! ok || ! temporary.overwriteTargetFileWithTemporary())
+    const bool replaced = ok && temporary.overwriteTargetFileWithTemporary();
+    interruptcleanup::watch ({});
+    if (! replaced)
         fail ("cannot write the " + what + " " + target.getFullPathName());
 }
 
@@ -57,6 +61,7 @@ AudioOutputFile::AudioOutputFile (juce::AudioFormatManager& formats, const juce:
                             + format->getFormatName() + " holds " + juce::String (depths[0]) + " to " + juce::String (depths.getLast()) + " bits)").toStdString());
 
     temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    interruptcleanup::watch (temporary->getFile());
     auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
     if (! stream->openedOk())
         fail ("cannot write the output " + target.getFullPathName());
@@ -72,6 +77,7 @@ AudioOutputFile::~AudioOutputFile()
 {
     // Without commit() the temporary file is deleted with its object.
     writer.reset();
+    interruptcleanup::watch ({});
 }
 
 void AudioOutputFile::write (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
@@ -83,6 +89,8 @@ void AudioOutputFile::write (const juce::AudioBuffer<float>& buffer, int start, 
 void AudioOutputFile::commit()
 {
     writer.reset(); // finishes the header
-    if (! temporary->overwriteTargetFileWithTemporary())
+    const bool replaced = temporary->overwriteTargetFileWithTemporary();
+    interruptcleanup::watch ({});
+    if (! replaced)
         fail ("cannot replace the output " + target.getFullPathName());
 }

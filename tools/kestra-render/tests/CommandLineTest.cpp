@@ -196,6 +196,20 @@ TEST (CommandLine, ErrorsLeaveNothingBehind)
     EXPECT_EQ (s.names(), before);
 }
 
+// A run cut short by Ctrl-C leaves neither OUTPUT nor its temporary file.
+TEST (CommandLine, InterruptedRunLeavesNothing)
+{
+    Scratch s;
+    s.file ("out.wav").replaceWithText ("the previous render");
+    const auto before = s.names();
+    // One-sample blocks make the 20 s demo take long enough to interrupt.
+    const auto r = s.renderInterrupted ({ "--quiet", "--demo", "--block", "1", "out.wav" }, 0.4);
+    if (r.code == 0)
+        GTEST_SKIP() << "the render finished before it could be interrupted";
+    EXPECT_EQ (s.names(), before);
+    EXPECT_EQ (s.file ("out.wav").loadFileAsString(), "the previous render");
+}
+
 // The external key drives the compressor: a quiet input compressed only by
 // the key, mono and stereo keys alike.
 TEST (CommandLine, SideChainChangesGainReduction)

@@ -36,12 +36,19 @@ juce::StringArray Scratch::names() const
 
 RunResult Scratch::render (const std::vector<std::string>& args) const
 {
+    return renderInterrupted (args, -1.0);
+}
+
+RunResult Scratch::renderInterrupted (const std::vector<std::string>& args, double afterSeconds) const
+{
     const auto outFile = dir.getSiblingFile (dir.getFileName() + ".stdout");
     const auto errFile = dir.getSiblingFile (dir.getFileName() + ".stderr");
     std::string command = "cd " + shellQuoted (dir.getFullPathName()) + " && env -u DISPLAY " + shellQuoted (KESTRA_RENDER_BINARY);
     for (const auto& a : args)
         command += " " + shellQuoted (juce::String (a));
     command += " > " + shellQuoted (outFile.getFullPathName()) + " 2> " + shellQuoted (errFile.getFullPathName()) + " < /dev/null";
+    if (afterSeconds >= 0.0)
+        command = "(" + command + ") & pid=$!; sleep " + std::to_string (afterSeconds) + "; kill -INT $pid 2>/dev/null; wait $pid";
 
     RunResult r;
     const int status = std::system (command.c_str());

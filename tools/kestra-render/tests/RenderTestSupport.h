@@ -25,6 +25,8 @@ struct Scratch
 
     // Runs the binary in the folder (no display, stderr not a terminal).
     RunResult render (const std::vector<std::string>& args) const;
+    // Runs it and sends SIGINT after the given time.
+    RunResult renderInterrupted (const std::vector<std::string>& args, double afterSeconds) const;
 
     juce::File dir;
 };
