@@ -1,0 +1,91 @@
+#pragma once
+
+#include "oc/Tune.h"
+
+namespace oc
+{
+// The optical gain cell: a lamp driven by the side chain lights a photoresistor
+// that shunts the audio path. Its conductance is held as a fast charge u and a
+// slow memory charge v, and the gain is 1/(1 + u + v). Charging follows the
+// drive (dB of attenuation asked for) with a shaped attack; discharging is a
+// first-order decay plus three charge traps that soak up charge while the cell
+// is lit and hand it back slowly, which gives the program-dependent release.
+//
+// The state is public so that the stereo paths can copy a cell into another;
+// the engine zeroes it with clear().
+class Cell
+{
+public:
+    void prepare (double fs, const Tune& tune) noexcept;
+    void clear() noexcept;
+
+    // A drive with everything derived from it alone: the saturated light
+    // level and the attack factors. Lets callers prepare drives ahead of the
+    // cell's serial update (the calibration reuses them period after period).
+    struct Drive
+    {
+        double b = 0.0;    // linear excess of the drive
+        double r = 0.0;    // ... after the light source's saturation
+        double d = 0.0;    // charging target, dB
+        double D = 0.0;    // charging target, nepers
+        double k = 0.0;    // attack factor of the step
+    };
+    Drive prepareDrive (double driveDb) const noexcept;
+
+    // Whether a drive can be prepared ahead (the peak hold makes it depend on
+    // the cell's state).
+    bool preparesDrives() const noexcept { return holdCoef <= 0.0; }
+
+    // The charging half of a sample; returns the charge u (informational).
+    double charge (double driveDb) noexcept;
+    double charge (const Drive& drive) noexcept;
+
+    // The discharging half without the traps (used by the calibration, where the
+    // traps are neutral in the steady state).
+    void decay() noexcept;
+
+    // One full sample: charge, decay and traps. Returns the gain in (0, 1].
+    double step (double driveDb) noexcept;
+    double step (const Drive& drive) noexcept;
+
+    double gain() const noexcept { return 1.0 / (1.0 + u + v); }
+
+    // State.
+    double u = 0.0;
+    double v = 0.0;
+    double excess = 0.0;
+    double trap[3] = { 0.0, 0.0, 0.0 };
+    double hold = 0.0;
+    bool driveAbove = false;
+
+    // Coefficients (computed by prepare).
+    double shape = 2.0;
+    double rate = 0.0;
+    double ratePow = 1.0;
+    double softInv = 0.0;
+    double softPow = 4.0;
+    double stepLim = 0.0;
+    double stepPow = 1.0;
+    double knee = 0.0;
+    double knee4 = 0.0;
+    double kneePow = 4.0;
+    double holdCoef = 0.0;
+    double panelInv = 0.0;
+    double panel = 0.0;
+    double memCoef = 0.0;
+    bool altMemory = false;
+    double excessCoef = 0.0;
+    double transferCoef = 0.0;
+    double relief = 0.0;
+    double attackCoef = 0.0;
+    double decayCoef = 0.0;
+    double trapInv[3] = { 0.0, 0.0, 0.0 };
+    double trapFill[3] = { 0.0, 0.0, 0.0 };
+    double trapLeak[3] = { 0.0, 0.0, 0.0 };
+
+private:
+    void setTarget (Drive& x, double nepers) const noexcept;
+    double discharge() noexcept;
+    void finishStep (double du, double dv, double l, double p) noexcept;
+};
+} // namespace oc

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cmath>
+
+namespace oc
+{
+// A halfband lowpass for 2x interpolation and decimation, designed by the Kaiser
+// window rule: Taps = 2M - 1, beta = B / 10. Every even tap but the centre is
+// zero, so only the odd taps are stored. The rings are stored twice so that a
+// window of past samples is always contiguous.
+template <int Taps, int B>
+class HalfBand
+{
+public:
+    static constexpr int kHalf = (Taps + 1) / 2;     // M
+    static constexpr int kOdd = kHalf / 2;           // odd taps on one side
+    static constexpr int kDelay = (Taps - 1) / 2;    // group delay at the fast rate
+    static constexpr int kInterpLen = 32;
+    static constexpr int kDecimLen = 64;
+    static_assert (Taps % 4 == 3, "a halfband has 4k + 3 taps");
+    static_assert (2 * kOdd <= kInterpLen && Taps <= kDecimLen, "rings too short");
+
+    // Odd coefficients h_1, h_3, ... and the centre, normalised to unity DC gain.
+    struct Design
+    {
+        double odd[kOdd];
+        double centre;
+    };
+
+    HalfBand() noexcept { setCoefficients (design()); }
+
+    static Design design() noexcept
+    {
+        constexpr double pi = 3.14159265358979323846;
+        const double beta = B / 10.0;
+        Design d {};
+        double sum = 0.0;
+        for (int j = 0; j < kOdd; ++j)
+        {
+            const int k = 2 * j + 1;
+            const double x = (double) k / kHalf;
+            d.odd[j] = std::sin (pi * k / 2.0) / (pi * k) * besselI0 (beta * std::sqrt (1.0 - x * x)) / besselI0 (beta);
+            sum += d.odd[j];
+        }
+        const double r = 0.5 + 2.0 * sum;
+        for (auto& h : d.odd)
+            h /= r;
+        d.centre = 0.5 / r;
+        return d;
+    }
+
+    // Zeroth-order modified Bessel function of the first kind, power series.
+    static double besselI0 (double x) noexcept
+    {
+        double sum = 1.0, term = 1.0;
+        const double q = 0.25 * x * x;
+        for (int k = 1; k < 64; ++k)
+        {
+            term *= q / ((double) k * k);
+            sum += term;
+            if (term < 1e-17 * sum)
+                break;
+        }
+        return sum;
+    }
+
+    void setCoefficients (const Design& d) noexcept
+    {
+        for (int j = 0; j < kOdd; ++j)
+            h[j] = (float) d.odd[j];
+        centre = (float) d.centre;
+    }
+
+    void clear() noexcept
+    {
+        for (auto& s : interp)
+            s = 0.0f;
+        for (auto& s : decim)
+            s = 0.0f;
+        interpPos = 0;
+        decimPos = 0;
+    }
+
+    // One input sample of the slow rate in, two samples of the fast rate out:
+    // the zero-stuffed input filtered by the full halfband (times 2) at the odd
+    // instant (the centre tap alone) and at the even one.
+    void interpolate (float x, float* out) noexcept
+    {
+        interpPos = (interpPos + 1) & (kInterpLen - 1);
+        interp[interpPos] = x;
+        interp[interpPos + kInterpLen] = x;
+        // p[-i] is x[n - i].
+        const float* p = interp + interpPos + kInterpLen;
+        constexpr int half = kOdd;       // x[n - half] is the sample at the centre
+        out[0] = 2.0f * centre * p[-half];
+        float acc = 0.0f;
+        for (int j = 0; j < kOdd; ++j)
+            acc += h[j] * (p[-(half - 1) + j] + p[-half - j]);
+        out[1] = 2.0f * acc;
+    }
+
+    // Two consecutive samples of the fast rate in, one of the slow rate out: the
+    // full filter evaluated at the newer sample.
+    float decimate (float a, float b) noexcept
+    {
+        decimPos = (decimPos + 1) & (kDecimLen - 1);
+        decim[decimPos] = a;
+        decim[decimPos + kDecimLen] = a;
+        decimPos = (decimPos + 1) & (kDecimLen - 1);
+        decim[decimPos] = b;
+        decim[decimPos + kDecimLen] = b;
+        const float* p = decim + decimPos + kDecimLen - kDelay;    // the centre sample
+        float acc = centre * p[0];
+        for (int j = 0; j < kOdd; ++j)
+        {
+            const int k = 2 * j + 1;
+            acc += h[j] * (p[-k] + p[k]);
+        }
+        return acc;
+    }
+
+    float h[kOdd] = {};
+    float centre = 0.5f;
+    float interp[2 * kInterpLen] = {};
+    int interpPos = 0;
+    float decim[2 * kDecimLen] = {};
+    int decimPos = 0;
+};
+} // namespace oc

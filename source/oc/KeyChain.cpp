@@ -1,0 +1,156 @@
+#include "oc/KeyChain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oc
+{
+namespace
+{
+constexpr double kHpMinHz = 20.0;
+constexpr double kHpMaxHz = 2000.0;
+constexpr double kHpIdleHz = 1000.0;
+constexpr double kMaxExtDb = 40.0;
+constexpr double kMaxEmphasisDb = 12.0;
+
+void rampTowards (double& cur, double target, double step) noexcept
+{
+    if (cur < target)
+        cur = std::min (cur + step, target);
+    else if (cur > target)
+        cur = std::max (cur - step, target);
+}
+} // namespace
+
+void KeyChain::prepare (double sampleRate) noexcept
+{
+    fs = sampleRate > 0.0 ? sampleRate : 48000.0;
+    slowStep = 1.0 / (0.05 * fs);
+    fastStep = 1.0 / (0.02 * fs);
+    hp.lowPass = false;
+    hp.fs = fs;
+    hp.hz = kHpIdleHz;
+    hp.designBoth ();
+    eq.prepare (fs);
+    reset ();
+    set (current, false);
+}
+
+void KeyChain::applyHighPassSlope (bool crossfade) noexcept
+{
+    hp.changeSlope (hpSlopeTarget, hpSlotWeight, crossfade);
+}
+
+void KeyChain::set (const KeyParams& p, bool glide) noexcept
+{
+    const KeyParams previous = current;
+    current = p;
+
+    // High-pass: switch, slope, then the frequency, which takes effect at once.
+    const bool hpOn = p.hpHz > 0.0;
+    hpMixTarget = hpOn ? 1.0 : 0.0;
+    if (hpOn && previous.hpHz <= 0.0 && hpMix <= 0.0)
+    {
+        hp.clear ();
+        hpSlotWeight = 1.0;
+    }
+    if (! glide)
+        hpMix = hpMixTarget;
+    hpSlopeTarget = key::SlopeFilter::validSlope (p.hpSlope);
+    // A high-pass fading out keeps its corner; an idle one rests at 1 kHz.
+    if (hpOn)
+        hp.hz = std::clamp (p.hpHz, kHpMinHz, kHpMaxHz);
+    else if (! glide || hpMix <= 0.0)
+        hp.hz = kHpIdleHz;
+    hp.designBoth ();
+    applyHighPassSlope (glide && hpMix > 0.0);
+
+    eq.set (p, glide);
+
+    extMixTarget = p.extKey ? 1.0 : 0.0;
+    if (! glide)
+        extMix = extMixTarget;
+    extGain = std::pow (10.0, std::clamp (p.extDb, -kMaxExtDb, kMaxExtDb) / 20.0);
+
+    const bool any = hpOn || p.lsOn || p.bellOn || p.hsOn || p.lpOn
+                     || std::clamp (p.emphDb, 0.0, kMaxEmphasisDb) > 0.0 || p.extKey;
+    chainMixTarget = any ? 1.0 : 0.0;
+    if (! glide)
+        chainMix = chainMixTarget;
+}
+
+void KeyChain::reset () noexcept
+{
+    chainMix = chainMixTarget;
+    extMix = extMixTarget;
+    hpMix = hpMixTarget;
+    hp.slots[hp.active].slope = key::SlopeFilter::validSlope (hpSlopeTarget);
+    hp.designBoth ();
+    hp.clear ();
+    hpSlotWeight = 1.0;
+    eq.reset ();
+    controlCount = 0;
+}
+
+void KeyChain::process (const float* const* key, const float* const* ext, float* const* out,
+                        int numChannels, int n) noexcept
+{
+    numChannels = std::clamp (numChannels, 1, kMaxChannels);
+    if (! isActive ())
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < n; ++i)
+                out[ch][i] = (float) sanitise (key[ch][i]);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        rampTowards (chainMix, chainMixTarget, slowStep);
+        rampTowards (extMix, extMixTarget, slowStep);
+        rampTowards (hpMix, hpMixTarget, slowStep);
+        if (hpSlotWeight < 1.0)
+            hpSlotWeight = std::min (hpSlotWeight + fastStep, 1.0);
+        eq.advanceRamps ();
+
+        if (controlCount == 0)
+        {
+            if (hpMix > 0.0 || hpMixTarget > 0.0)
+                applyHighPassSlope (hpMix > 0.0);
+            eq.controlTick ();
+        }
+        controlCount = (controlCount + 1) % key::Eq::kControlHop;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const double x = sanitise (key[ch][i]);
+            double u = x;
+            if (extMix > 0.0)
+            {
+                const double e = ext != nullptr ? extGain * sanitise (ext[ch][i]) : 0.0;
+                u = x + extMix * (e - x);
+            }
+            if (hpMix > 0.0)
+            {
+                double y = hp.run (hp.active, ch, u);
+                if (hpSlotWeight < 1.0)
+                {
+                    const double other = hp.run (hp.active ^ 1, ch, u);
+                    y = other + hpSlotWeight * (y - other);
+                }
+                u = hpMix >= 1.0 ? y : u + hpMix * (y - u);
+            }
+            u = eq.run (ch, u);
+            out[ch][i] = (float) (x + chainMix * (u - x));
+        }
+    }
+}
+
+double KeyChain::responseDb (double hz) const noexcept
+{
+    double m = eq.magnitude (hz);
+    if (current.hpHz > 0.0)
+        m *= hp.magAt (hz);
+    return 20.0 * std::log10 (std::max (m, 1e-9));
+}
+} // namespace oc

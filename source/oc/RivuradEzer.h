@@ -1,0 +1,139 @@
+#pragma once
+
+#include "oc/Cell.h"
+#include "oc/Cross.h"
+#include "oc/Curves.h"
+#include "oc/Detector.h"
+#include "oc/HalfBand.h"
+#include "oc/Tune.h"
+
+namespace oc
+{
+// One compressor channel engine for one or two (linked) channels. It
+// oversamples the audio, runs the side-chain detector (emphasis, peaking
+// filters, the compress or limit stage and the cross-band term), turns the
+// detector level into a cell drive through two calibrated curves, steps the
+// optical cell and applies its gain with make-up, a second-harmonic generator
+// and a soft asymmetric saturation, decimates, removes DC and crossfades
+// against a latency-matched dry signal.
+//
+// The engine is a plain value: copying it copies every state, which is how the
+// stereo paths clone a prepared template engine.
+class RivuradEzer
+{
+public:
+    using Curves = oc::Curves;
+
+    // A control that is approached by one-pole smoothing at the base rate.
+    struct Smoothed
+    {
+        double current = 0.0;
+        double target = 0.0;
+    };
+
+    static constexpr int kMaxChannels = 2;
+    static constexpr int kMaxLatency = 29;
+
+    RivuradEzer() noexcept;
+
+    // Sets up everything for the base rate fs and 1 or 2 channels. With curves
+    // given they are copied; otherwise they come from the calibration (computed
+    // once per sample rate and shared through a cache). Not for the audio thread.
+    void prepare (double fs, int channels, const Curves* curves);
+
+    // The engine reset: clears cells, halfband rings, detector, stage, cross and
+    // output states and the dry ring; smoothed controls jump to their targets and
+    // lastGain becomes 1.
+    void reset() noexcept;
+
+    // Peak reduction knob position 0..1: sets the drive and second-harmonic
+    // targets.
+    void setPeakReduction (double pr) noexcept;
+
+    // Processes io (numChannels channels) in place. key is null or holds the
+    // external key, one channel per engine channel.
+    void process (float* const* io, int numSamples, const float* const* key) noexcept;
+
+    // 2 or 4 oversampled samples of x through the interpolator pair.
+    void up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept;
+
+    const Curves& curves() const noexcept { return curveSet; }
+    Cell& cell (int channel) noexcept { return cells[channel]; }
+    const Cell& cell (int channel) const noexcept { return cells[channel]; }
+
+    // Constants of the model, set by the constructor.
+    Tune tune;
+
+    // Smoothed controls; the stereo paths write the targets of makeup,
+    // limitBlend and active, setPeakReduction those of drive and h2Amount.
+    Smoothed h2Amount;
+    Smoothed drive;
+    Smoothed makeup { 1.0, 1.0 };
+    Smoothed limitBlend;
+    Smoothed active { 1.0, 1.0 };
+
+    // Readable results.
+    int latency = 29;           // base-rate samples of delay, reported to the host
+    double lastGain = 1.0;      // cell gain of the last processed sample
+    int oversampling = 4;
+    int numChannels = 1;
+    double fs = 48000.0;
+    bool link = true;           // one shared cell for both channels
+
+private:
+    void clearSignalState() noexcept;
+    void clearStage (int mode) noexcept;
+    void setupStage();
+    void detect (int ch, double x, bool runComp, bool runLimit, double* level) noexcept;
+    double runStage (int ch, int mode, double c) noexcept;
+    double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
+    double curveDrive (const float* curve, double lambda, float indexOffset) const noexcept;
+    double driveFor (const double* level, double blend, float indexOffset) const noexcept;
+    float shapeOutput (float y) const noexcept;
+
+    Cell cells[kMaxChannels];
+    Curves curveSet;
+    bool needsReset = false;
+
+    // Detector.
+    double lpLowCoef = 0.0, emphLowAmt = 0.0, lpHighCoef = 0.0, emphHighAmt = 0.0, dcCoef = 0.0;
+    detector::Biquad peak[3];
+    struct DetectorState
+    {
+        double dc = 0.0, low = 0.0, high = 0.0;
+        double s1[3] = { 0.0, 0.0, 0.0 };
+        double s2[3] = { 0.0, 0.0, 0.0 };
+    };
+    DetectorState det[kMaxChannels];
+
+    // Stage: index 0 compress, 1 limit.
+    bool stageOn = false, sameStage = false, followerOn = false;
+    double attCoef = 1.0, relCoef = 1.0;
+    detector::Stage stage[2];
+    detector::StageState stageState[kMaxChannels][2];
+    Cross cross[kMaxChannels][2];
+    int holdLen = 1;
+    int holdCount = 0;
+    bool compActive = true, limitActive = true, keyWasPresent = false;
+
+    double h2Norm = 0.0;
+    bool crossOn = false, crossLinear = false;
+    int crossLoOrd = 2, crossHiOrd = 2;
+    double crossLoP = 0.0, crossHiP = 0.0, crossGainLin = 0.0, crossGainPow = 0.0;
+
+    double smoothCoef = 0.0;
+    double dcOutPole = 0.0, dcOutGain = 1.0;
+    double dcOutIn[kMaxChannels] = { 0.0, 0.0 };
+    double dcOutOut[kMaxChannels] = { 0.0, 0.0 };
+    double bleedCoef = 0.0;
+    double bleed[kMaxChannels] = { 0.0, 0.0 };
+
+    // Oversampling: main input channels 0 and 1, then key channels 0 and 1.
+    HalfBand<47, 65> band47[2 * kMaxChannels];
+    HalfBand<23, 90> band23[2 * kMaxChannels];
+
+    float dry[kMaxChannels][kMaxLatency] = {};
+    int delayPos = 0;
+    int fadeHold = 0;
+};
+} // namespace oc

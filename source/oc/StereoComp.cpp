@@ -1,0 +1,712 @@
+#include "oc/StereoComp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "oc/KnobLaws.h"
+
+namespace oc
+{
+namespace
+{
+constexpr double kWaitSeconds = 0.03;
+constexpr double kFadeSeconds = 0.02;
+constexpr double kListenSeconds = 0.01;
+constexpr double kMixSeconds = 0.05;
+constexpr double kMatchFadeSeconds = 0.01;
+constexpr double kMatchWindowSeconds = 0.1;
+constexpr double kHistorySeconds = 0.005;
+
+constexpr double kSilencePower = 1.17e-6;  // about -59 dB: quieter windows never count
+constexpr int kSkipWindows = 5;
+constexpr int kMinAveraged = 5;
+constexpr int kMaxAveraged = 30;
+constexpr double kMaxMatchDb = 30.0;
+
+inline float sanitise (float x) noexcept
+{
+    return (x < StereoComp::kMaxInput && x > -StereoComp::kMaxInput) ? x : 0.0f;
+}
+
+inline void rampTowards (double& cur, double target, double step) noexcept
+{
+    if (cur < target)
+        cur = std::min (cur + step, target);
+    else if (cur > target)
+        cur = std::max (cur - step, target);
+}
+
+int samplesFor (double seconds, double fs) noexcept
+{
+    return std::max (1, (int) std::lround (seconds * fs));
+}
+
+} // namespace
+
+StereoComp::StereoComp () = default;
+
+void StereoComp::prepare (double fs, int channels, int hostBlockSize)
+{
+    if (! (fs > 0.0))
+        fs = 48000.0;
+    numChannels = channels < 2 ? 1 : 2;
+    blockSize = std::max (hostBlockSize, kMinBlock);
+
+    templateEngine.prepare (fs, numChannels, nullptr);
+    latency = std::max (templateEngine.latency, 1);
+
+    waitLen = (int) std::lround (kWaitSeconds * fs);
+    fadeLen = samplesFor (kFadeSeconds, fs);
+    listenStep = 1.0 / samplesFor (kListenSeconds, fs);
+    mixStep = 1.0 / samplesFor (kMixSeconds, fs);
+    matchStep = 1.0 / samplesFor (kMatchFadeSeconds, fs);
+    blockLen = samplesFor (kMatchWindowSeconds, fs);
+    grHop = samplesFor (kHistorySeconds, fs);
+
+    for (auto& p : paths)
+        preparePath (p, fs);
+    for (auto& ch : kWeight)
+        for (auto& k : ch)
+            k.prepare (fs);
+
+    matchDb = 0.0;
+    learned = false;
+    matchPublished.store (0.0f);
+    matchPublishedFlag.store (false);
+    previousValid = false;
+    clear ();
+}
+
+void StereoComp::preparePath (Path& p, double fs)
+{
+    p.stereoEngine.prepare (fs, numChannels, &templateEngine.curves ());
+    p.engineA.prepare (fs, 1, &templateEngine.curves ());
+    p.engineB.prepare (fs, 1, &templateEngine.curves ());
+    p.keyChain.prepare (fs);
+    for (int ch = 0; ch < kMaxChannels; ++ch)
+    {
+        p.dryRing[ch].assign ((size_t) latency, 0.0f);
+        p.keyDelayRing[ch].assign ((size_t) latency, 0.0f);
+        for (auto* b : { &p.dry[ch], &p.keyDelayed[ch], &p.keyFiltered[ch], &p.work[ch], &p.extWork[ch], &p.copy[ch] })
+            b->assign ((size_t) blockSize, 0.0f);
+    }
+}
+
+void StereoComp::clearPath (Path& p) noexcept
+{
+    p.stereoEngine.reset ();
+    p.engineA.reset ();
+    p.engineB.reset ();
+    p.keyChain.set (keyParams, false);
+    p.keyChain.reset ();
+    for (int ch = 0; ch < kMaxChannels; ++ch)
+    {
+        std::fill (p.dryRing[ch].begin (), p.dryRing[ch].end (), 0.0f);
+        std::fill (p.keyDelayRing[ch].begin (), p.keyDelayRing[ch].end (), 0.0f);
+        for (auto* b : { &p.dry[ch], &p.keyDelayed[ch], &p.keyFiltered[ch], &p.work[ch], &p.extWork[ch], &p.copy[ch] })
+            std::fill (b->begin (), b->end (), 0.0f);
+    }
+    p.dryPos = 0;
+    p.keyPos = 0;
+}
+
+void StereoComp::setExternalKey (const float* key1, const float* key2) noexcept
+{
+    extKey[0] = key1;
+    extKey[1] = key2 != nullptr ? key2 : key1;
+    if (key1 == nullptr)
+        extKey[1] = nullptr;
+}
+
+void StereoComp::setupEngine (RivuradEzer& e, double reduction, double gain, bool limit) noexcept
+{
+    e.setPeakReduction (reduction);
+    e.makeup.target = makeupGain (gain);
+    e.limitBlend.target = limit ? 1.0 : 0.0;
+    e.active.target = active ? 1.0 : 0.0;
+}
+
+void StereoComp::apply () noexcept
+{
+    for (auto& p : paths)
+    {
+        setupEngine (p.stereoEngine, reductionA, gainA, limitA);
+        setupEngine (p.engineA, reductionA, gainA, limitA);
+        setupEngine (p.engineB, reductionB, gainB, limitB);
+    }
+}
+
+void StereoComp::clear () noexcept
+{
+    apply ();
+    for (auto& p : paths)
+        clearPath (p);
+    activePath = 0;
+    const int mode = numChannels == 2 ? std::clamp (requestedMode, 0, 2) : (int) stereo;
+    paths[0].mode = paths[1].mode = mode;
+    switchState = idle;
+    waitLeft = 0;
+    fadeCount = 0;
+    fadeDir = 1;
+    learnA = learnB = false;
+    srcA = srcB = -1;
+
+    listen = listenTarget;
+    mix = std::clamp (mixTarget, 0.0, 1.0);
+    matchWeight = (match && ! active && learned) ? 1.0 : 0.0;
+    restartMatch ();
+
+    grSamples = 0;
+    grMax[0] = grMax[1] = 0.0f;
+    levelSum[0] = levelSum[1] = 0.0;
+}
+
+void StereoComp::restartMatch () noexcept
+{
+    matchCount = 0;
+    matchSum[0] = matchSum[1] = 0.0;
+    avgCount = 0;
+    avgPower[0] = avgPower[1] = 0.0;
+    skipBlocks = kSkipWindows;
+    for (auto& ch : kWeight)
+        for (auto& k : ch)
+            k.clear ();
+}
+
+void StereoComp::beginBlock (int n) noexcept
+{
+    apply ();
+    for (auto& p : paths)
+        if (p.keyChain.params () != keyParams)
+            p.keyChain.set (keyParams, true);
+    levelSum[0] = levelSum[1] = 0.0;
+    levelCount = n;
+    if (numChannels == 2)
+        followMode ();
+
+    const Previous now { reductionA, gainA, reductionB, gainB, mixTarget,
+                         limitA, limitB, requestedMode, keyParams, active };
+    if (previousValid)
+    {
+        const bool changed = now.reductionA != previous.reductionA || now.gainA != previous.gainA
+                             || now.reductionB != previous.reductionB || now.gainB != previous.gainB
+                             || now.mix != previous.mix || now.limitA != previous.limitA
+                             || now.limitB != previous.limitB || now.mode != previous.mode
+                             || now.key != previous.key;
+        if (changed)
+            restartMatch ();
+        if (active && ! previous.active)
+            skipBlocks = kSkipWindows;
+    }
+    previous = now;
+    previousValid = true;
+}
+
+void StereoComp::followMode () noexcept
+{
+    const int req = std::clamp (requestedMode, 0, 2);
+    const Path& act = paths[activePath];
+    const Path& standby = paths[1 - activePath];
+    if (switchState == idle)
+    {
+        if (req != act.mode)
+            start (req);
+    }
+    else if (switchState == waiting)
+    {
+        if (req == act.mode)
+            switchState = idle;
+        else if (req != standby.mode)
+            start (req);
+    }
+    else
+    {
+        fadeDir = req == standby.mode ? 1 : -1;
+    }
+}
+
+int StereoComp::samplesToSwitchEvent () const noexcept
+{
+    if (switchState == waiting)
+        return std::max (waitLeft, 0);
+    if (switchState == crossfading)
+        return fadeDir > 0 ? fadeLen - fadeCount : fadeCount;
+    return 0;
+}
+
+void StereoComp::start (int mode) noexcept
+{
+    if (numChannels < 2)
+        return;
+    Path& standby = paths[1 - activePath];
+    standby.mode = std::clamp (mode, 0, 2);
+    clearPath (standby);
+    carryCells ();
+    switchState = waiting;
+    waitLeft = waitLen;
+    fadeDir = 1;
+    fadeCount = 0;
+}
+
+const RivuradEzer& StereoComp::sourceEngine (const Path& p, int index) const noexcept
+{
+    return index < 0 ? p.stereoEngine : (index == 0 ? p.engineA : p.engineB);
+}
+
+void StereoComp::carryCells () noexcept
+{
+    const Path& old = paths[activePath];
+    Path& nw = paths[1 - activePath];
+    const int b = old.mode;
+    // Engine B "reduces more" when it shows more gain reduction, i.e. a
+    // lower gain, than engine A.
+    const bool bMore = b != stereo && old.engineB.lastGain < old.engineA.lastGain;
+    const int more = bMore ? 1 : 0;
+
+    // The knob set an engine index uses: B for engine B, A otherwise.
+    auto sameSet = [this] (int srcIndex, bool targetIsB) {
+        const bool srcIsB = srcIndex == 1;
+        const double r1 = srcIsB ? reductionB : reductionA;
+        const bool l1 = srcIsB ? limitB : limitA;
+        const double r2 = targetIsB ? reductionB : reductionA;
+        const bool l2 = targetIsB ? limitB : limitA;
+        return r1 == r2 && l1 == l2;
+    };
+
+    learnA = learnB = false;
+    srcA = srcB = -1;
+    if (nw.mode == stereo)
+    {
+        srcA = b == stereo ? -1 : more;
+        if (sameSet (srcA, false))
+        {
+            const Cell& c = sourceEngine (old, srcA).cell (0);
+            nw.stereoEngine.cell (0) = c;
+            nw.stereoEngine.cell (1) = c;
+        }
+        else
+        {
+            learnA = true;
+        }
+        return;
+    }
+
+    if (nw.mode == dual)
+    {
+        srcA = b == stereo ? -1 : (b == dual ? 0 : more);
+        srcB = b == stereo ? -1 : (b == dual ? 1 : more);
+    }
+    else
+    {
+        srcA = b == stereo ? -1 : more;
+        srcB = b == stereo ? -1 : 1 - more;
+    }
+
+    if (sameSet (srcA, false))
+        nw.engineA.cell (0) = sourceEngine (old, srcA).cell (0);
+    else
+        learnA = true;
+    // The side engine never inherits a cell: it would reduce a signal that is
+    // usually far quieter than the one that charged the cell.
+    if (nw.mode == dual && sameSet (srcB, true))
+        nw.engineB.cell (0) = sourceEngine (old, srcB).cell (0);
+    else
+        learnB = true;
+}
+
+void StereoComp::transferSlowState (RivuradEzer& target, const RivuradEzer& source) noexcept
+{
+    Cell& t = target.cell (0);
+    const Cell& s = source.cell (0);
+    const double k = s.u <= 1e-12 ? 0.0 : std::min (1.0, t.u / s.u);
+    t.v = std::max (t.v, k * s.v);
+    t.excess = std::max (t.excess, k * s.excess);
+    for (int i = 0; i < 3; ++i)
+        t.trap[i] = std::max (t.trap[i], k * s.trap[i]);
+}
+
+void StereoComp::finishWait () noexcept
+{
+    const Path& old = paths[activePath];
+    Path& nw = paths[1 - activePath];
+    if (nw.mode == stereo)
+    {
+        if (learnA)
+        {
+            transferSlowState (nw.stereoEngine, sourceEngine (old, srcA));
+            nw.stereoEngine.cell (1) = nw.stereoEngine.cell (0);
+        }
+    }
+    else
+    {
+        if (learnA)
+            transferSlowState (nw.engineA, sourceEngine (old, srcA));
+        if (learnB)
+            transferSlowState (nw.engineB, sourceEngine (old, srcB));
+    }
+    learnA = learnB = false;
+    switchState = crossfading;
+    fadeCount = 0;
+    fadeDir = 1;
+}
+
+void StereoComp::settleSwitch () noexcept
+{
+    for (;;)
+    {
+        if (switchState == waiting && waitLeft <= 0)
+        {
+            finishWait ();
+        }
+        else if (switchState == crossfading && fadeDir > 0 && fadeCount >= fadeLen)
+        {
+            activePath = 1 - activePath;
+            switchState = idle;
+        }
+        else if (switchState == crossfading && fadeDir < 0 && fadeCount <= 0)
+        {
+            switchState = idle;
+            const int req = std::clamp (requestedMode, 0, 2);
+            if (req != paths[activePath].mode)
+                start (req);
+        }
+        else
+        {
+            return;
+        }
+    }
+}
+
+void StereoComp::processBlock (float* const* io, int n) noexcept
+{
+    int pos = 0;
+    while (pos < n)
+    {
+        settleSwitch ();
+        int len = std::min (n - pos, blockSize);
+        if (switchState != idle)
+            len = std::min (len, samplesToSwitchEvent ());
+        const bool history = grRingOn.load (std::memory_order_relaxed);
+        if (history)
+            len = std::min (len, grHop - grSamples);
+        len = std::max (len, 1);
+        float* seg[kMaxChannels] = { io[0] + pos, io[numChannels - 1] + pos };
+        runSegment (seg, len, pos);
+        if (history)
+            accumulateHistory (len);
+        pos += len;
+    }
+    settleSwitch ();
+}
+
+void StereoComp::runSegment (float* const* io, int n, int offset) noexcept
+{
+    if (switchState == idle)
+    {
+        run (paths[activePath], io, n, offset, true);
+        return;
+    }
+
+    Path& standby = paths[1 - activePath];
+    float* copy[kMaxChannels] = { standby.copy[0].data (), standby.copy[1].data () };
+    for (int ch = 0; ch < numChannels; ++ch)
+        std::copy (io[ch], io[ch] + n, copy[ch]);
+    run (standby, copy, n, offset, false);
+    run (paths[activePath], io, n, offset, true);
+
+    if (switchState == waiting)
+    {
+        waitLeft -= n;
+    }
+    else
+    {
+        const double inv = 1.0 / fadeLen;
+        for (int i = 0; i < n; ++i)
+        {
+            fadeCount = std::clamp (fadeCount + fadeDir, 0, fadeLen);
+            const double w = fadeCount * inv;
+            const double s = w * w * (3.0 - 2.0 * w);
+            for (int ch = 0; ch < numChannels; ++ch)
+                io[ch][i] = (float) (io[ch][i] + s * ((double) copy[ch][i] - io[ch][i]));
+        }
+    }
+    settleSwitch ();
+}
+
+void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live) noexcept
+{
+    const int nch = numChannels;
+    const bool ms = path.mode == midSide && nch == 2;
+    const bool hasExt = extKey[0] != nullptr;
+
+    // 1. Work channels: the buffer itself, or mid and side.
+    float* w[kMaxChannels] = { io[0], io[nch - 1] };
+    const float* ext[kMaxChannels] = { nullptr, nullptr };
+    if (ms)
+    {
+        w[0] = path.work[0].data ();
+        w[1] = path.work[1].data ();
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = io[0][i], r = io[1][i];
+            w[0][i] = 0.5f * (l + r);
+            w[1][i] = 0.5f * (l - r);
+        }
+        if (hasExt)
+        {
+            const float* e0 = extKey[0] + offset;
+            const float* e1 = extKey[1] + offset;
+            for (int i = 0; i < n; ++i)
+            {
+                path.extWork[0][(size_t) i] = 0.5f * (e0[i] + e1[i]);
+                path.extWork[1][(size_t) i] = 0.5f * (e0[i] - e1[i]);
+            }
+            ext[0] = path.extWork[0].data ();
+            ext[1] = path.extWork[1].data ();
+        }
+    }
+    else if (hasExt)
+    {
+        ext[0] = extKey[0] + offset;
+        ext[1] = extKey[1] + offset;
+    }
+
+    // 2. Dry delay, matching the engines' latency.
+    int pos = path.dryPos;
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        float* ring = path.dryRing[ch].data ();
+        float* dry = path.dry[ch].data ();
+        pos = path.dryPos;
+        for (int i = 0; i < n; ++i)
+        {
+            dry[i] = ring[pos];
+            ring[pos] = sanitise (w[ch][i]);
+            if (++pos == latency)
+                pos = 0;
+        }
+    }
+    path.dryPos = pos;
+
+    // 3. Key chain.
+    const bool filtered = path.keyChain.isActive ();
+    float* kf[kMaxChannels] = { path.keyFiltered[0].data (), path.keyFiltered[1].data () };
+    if (filtered)
+        path.keyChain.process (w, hasExt ? ext : nullptr, kf, nch, n);
+
+    // 4. Key delay: the listen signal lines up with the engines' output.
+    pos = path.keyPos;
+    for (int ch = 0; ch < nch; ++ch)
+    {
+        float* ring = path.keyDelayRing[ch].data ();
+        float* out = path.keyDelayed[ch].data ();
+        const float* src = filtered ? kf[ch] : w[ch];
+        pos = path.keyPos;
+        for (int i = 0; i < n; ++i)
+        {
+            out[i] = ring[pos];
+            ring[pos] = sanitise (src[i]);
+            if (++pos == latency)
+                pos = 0;
+        }
+    }
+    path.keyPos = pos;
+
+    // 5. Spectrum feed.
+    if (live && keyRingOn.load (std::memory_order_relaxed))
+    {
+        const float* a = filtered ? kf[0] : w[0];
+        const float* b = filtered ? kf[nch - 1] : w[nch - 1];
+        int rp = keyRingPos.load (std::memory_order_relaxed);
+        for (int i = 0; i < n; ++i)
+        {
+            keyRing[rp] = nch == 2 ? 0.5f * (sanitise (a[i]) + sanitise (b[i])) : sanitise (a[i]);
+            rp = (rp + 1) & (kKeyRingSize - 1);
+        }
+        keyRingPos.store (rp, std::memory_order_release);
+    }
+
+    // 6. Compression.
+    if (path.mode != stereo && nch == 2)
+    {
+        const float* keyA[1] = { kf[0] };
+        const float* keyB[1] = { kf[1] };
+        path.engineA.process (&w[0], n, filtered ? keyA : nullptr);
+        path.engineB.process (&w[1], n, filtered ? keyB : nullptr);
+    }
+    else
+    {
+        const float* key[kMaxChannels] = { kf[0], kf[1] };
+        path.stereoEngine.process (w, n, filtered ? key : nullptr);
+    }
+
+    // 7. Parallel mix against the delayed dry signal. The ramps are shared by
+    // both paths: a standby path follows the same trajectory without
+    // advancing it.
+    const double mixGoal = std::clamp (mixTarget, 0.0, 1.0);
+    double m = mix;
+    if (m < 1.0 || mixGoal < 1.0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            rampTowards (m, mixGoal, mixStep);
+            for (int ch = 0; ch < nch; ++ch)
+            {
+                const double d = path.dry[ch][(size_t) i];
+                w[ch][i] = (float) (d + m * (w[ch][i] - d));
+            }
+        }
+    }
+
+    // 8. Level match learning.
+    if (live && match && active && listen == 0.0 && listenTarget == 0.0 && switchState == idle)
+        learn (path, w, n);
+
+    // 9. Level match gain, heard while bypassed.
+    const double matchGoal = (match && ! active && learned) ? 1.0 : 0.0;
+    double mw = matchWeight;
+    if (mw > 0.0 || matchGoal > 0.0)
+    {
+        const double extra = std::pow (10.0, matchDb / 20.0) - 1.0;
+        for (int i = 0; i < n; ++i)
+        {
+            rampTowards (mw, matchGoal, matchStep);
+            const double g = 1.0 + extra * mw;
+            for (int ch = 0; ch < nch; ++ch)
+                w[ch][i] = (float) (w[ch][i] * g);
+        }
+    }
+
+    // 10. Output level sums for the meters.
+    if (live)
+    {
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            double s = 0.0;
+            for (int i = 0; i < n; ++i)
+                s += std::abs ((double) w[ch][i]);
+            levelSum[ch] += s;
+        }
+    }
+
+    // 11. Key listen.
+    double l = listen;
+    if (l > 0.0 || listenTarget > 0.0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            rampTowards (l, listenTarget, listenStep);
+            for (int ch = 0; ch < nch; ++ch)
+            {
+                const double k = path.keyDelayed[ch][(size_t) i];
+                w[ch][i] = (float) (w[ch][i] + l * (k - w[ch][i]));
+            }
+        }
+    }
+
+    if (live)
+    {
+        mix = m;
+        matchWeight = mw;
+        listen = l;
+    }
+
+    // 12. Back to left and right.
+    if (ms)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float mid = w[0][i], side = w[1][i];
+            io[0][i] = mid + side;
+            io[1][i] = mid - side;
+        }
+    }
+}
+
+void StereoComp::learn (const Path& path, float* const* out, int n) noexcept
+{
+    const int nch = numChannels;
+    const double scale = (path.mode == midSide && nch == 2) ? 2.0 : 1.0;
+    int i = 0;
+    while (i < n)
+    {
+        // Windows close exactly every blockLen samples, however the
+        // host splits its blocks.
+        const int len = std::min (n - i, blockLen - matchCount);
+        for (int ch = 0; ch < nch; ++ch)
+        {
+            const float* dry = path.dry[ch].data ();
+            double sd = 0.0, so = 0.0;
+            for (int k = i; k < i + len; ++k)
+            {
+                const double d = kWeight[ch][0].run (dry[k]);
+                const double o = kWeight[ch][1].run (sanitise (out[ch][k]));
+                sd += d * d;
+                so += o * o;
+            }
+            matchSum[0] += sd;
+            matchSum[1] += so;
+        }
+        matchCount += len;
+        i += len;
+        if (matchCount < blockLen)
+            break;
+
+        const double meanDry = matchSum[0] * scale / matchCount;
+        const double meanOut = matchSum[1] * scale / matchCount;
+        if (meanDry > kSilencePower)
+        {
+            if (skipBlocks > 0)
+            {
+                --skipBlocks;
+            }
+            else
+            {
+                avgCount = std::min (avgCount, kMaxAveraged - 1) + 1;
+                avgPower[0] += (meanDry - avgPower[0]) / avgCount;
+                avgPower[1] += (meanOut - avgPower[1]) / avgCount;
+                if (avgCount >= kMinAveraged)
+                {
+                    matchDb = std::clamp (10.0 * std::log10 (std::max (avgPower[1], 1e-12) / avgPower[0]),
+                                          -kMaxMatchDb, kMaxMatchDb);
+                    learned = true;
+                    matchPublished.store ((float) matchDb, std::memory_order_relaxed);
+                    matchPublishedFlag.store (true, std::memory_order_relaxed);
+                }
+            }
+        }
+        matchSum[0] = matchSum[1] = 0.0;
+        matchCount = 0;
+    }
+}
+
+double StereoComp::channelGain (int ch) const noexcept
+{
+    const Path& p = paths[activePath];
+    if (p.mode == stereo || numChannels < 2)
+        return p.stereoEngine.lastGain;
+    return ch == 0 ? p.engineA.lastGain : p.engineB.lastGain;
+}
+
+double StereoComp::gainReductionDb (int ch) const noexcept
+{
+    return -20.0 * std::log10 (std::max (channelGain (ch), 1e-9));
+}
+
+void StereoComp::accumulateHistory (int n) noexcept
+{
+    for (int ch = 0; ch < kMaxChannels; ++ch)
+        grMax[ch] = std::max (grMax[ch], (float) gainReductionDb (ch));
+    grSamples += n;
+    if (grSamples >= grHop)
+    {
+        const int count = grRingCount.load (std::memory_order_relaxed);
+        const unsigned idx = (unsigned) count % (unsigned) kGrRingSize;
+        grRing[idx][0] = grMax[0];
+        grRing[idx][1] = grMax[1];
+        grRingCount.store ((int) ((unsigned) count + 1u), std::memory_order_release);
+        grSamples = 0;
+        grMax[0] = grMax[1] = 0.0f;
+    }
+}
+} // namespace oc

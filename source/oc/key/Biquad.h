@@ -1,0 +1,42 @@
+#pragma once
+
+namespace oc::key
+{
+// One second-order section, normalised so that a0 = 1. A first-order section
+// is the same with b2 = a2 = 0.
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+    // Transposed direct form II state of one channel.
+    struct State
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+
+    double run (State& st, double x) const noexcept
+    {
+        const double y = b0 * x + st.s1;
+        st.s1 = b1 * x - a1 * y + st.s2;
+        st.s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // |H(e^jw)| at hz; the denominator is floored so a pole on the unit
+    // circle cannot divide by zero.
+    double magAt (double hz, double fs) const noexcept;
+
+    static Biquad lowShelf (double hz, double db, double fs) noexcept;
+    static Biquad highShelf (double hz, double db, double fs) noexcept;
+    static Biquad peak (double hz, double db, double q, double fs) noexcept;
+    static Biquad lowPass (double hz, double q, double fs) noexcept;
+    static Biquad highPass (double hz, double q, double fs) noexcept;
+    static Biquad lowPass1 (double hz, double fs) noexcept;
+    // The first-order high-pass is clamped only from above, so very low
+    // corners stay where they were asked for.
+    static Biquad highPass1 (double hz, double fs) noexcept;
+};
+
+// Corner frequencies are kept inside [5 Hz, 0.49 fs].
+double clampHz (double hz, double fs) noexcept;
+} // namespace oc::key

@@ -1,0 +1,117 @@
+#include "oc/Cell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double kRate = 192000.0;    // the cell runs at the oversampled rate
+
+oc::Cell preparedCell()
+{
+    oc::Cell c;
+    c.prepare (kRate, oc::Tune());
+    return c;
+}
+
+double attenuationDb (double charge)
+{
+    return 20.0 * std::log10 (1.0 + charge);
+}
+
+// Time (s) for the gain to come back within `db` of unity after a drive of
+// `driveDb` held for `holdSeconds`.
+double recoveryTime (double driveDb, double holdSeconds, double db)
+{
+    auto c = preparedCell();
+    for (int i = 0; i < (int) (holdSeconds * kRate); ++i)
+        c.step (driveDb);
+    const double threshold = std::pow (10.0, -db / 20.0);
+    for (int i = 0; i < (int) (20.0 * kRate); ++i)
+        if (c.step (0.0) >= threshold)
+            return i / kRate;
+    return 20.0;
+}
+}
+
+TEST (Cell, NoDriveLeavesTheChargeAlone)
+{
+    for (double drive : { 0.0, -0.5, -40.0, -1000.0 })
+    {
+        auto c = preparedCell();
+        c.u = 0.7;
+        c.v = 0.2;
+        c.charge (drive);
+        EXPECT_EQ (c.u, 0.7) << drive;
+        // A full step only decays.
+        const double g = c.step (drive);
+        EXPECT_LT (c.u, 0.7) << drive;
+        EXPECT_GT (g, 1.0 / 1.9) << drive;
+    }
+}
+
+TEST (Cell, GainStaysInTheUnitInterval)
+{
+    auto c = preparedCell();
+    EXPECT_EQ (c.step (0.0), 1.0);    // no charge: exactly unity
+    // A violent drive pattern: bursts, silence, huge and negative drives.
+    for (int i = 0; i < 400000; ++i)
+    {
+        const double drive = (i / 5000) % 3 == 0 ? 120.0 * ((i % 97) / 97.0) : ((i / 5000) % 3 == 1 ? -20.0 : 3.0);
+        const double g = c.step (drive);
+        ASSERT_GT (g, 0.0) << i;
+        ASSERT_LE (g, 1.0) << i;
+        ASSERT_GE (c.u, 0.0);
+        ASSERT_GE (c.v, 0.0);
+    }
+    // The charge drains away completely.
+    for (int i = 0; i < (int) (60.0 * kRate) && c.step (0.0) < 1.0; ++i)
+    {
+    }
+    EXPECT_EQ (c.step (0.0), 1.0);
+}
+
+TEST (Cell, ConstantDriveFollowsTheSaturationLaw)
+{
+    // Charging alone (no decay, no traps): the fast charge rises towards the
+    // saturated light level 40 b / (b + 40) within milliseconds, never past it,
+    // slowing as it closes in (the attack shape), while the excess that
+    // saturation removed charges the memory with its 0.12 s time constant.
+    for (double drive : { 12.0, 30.0, 50.0 })
+    {
+        auto c = preparedCell();
+        const double b = std::pow (10.0, drive / 20.0) - 1.0;
+        const double r = 40.0 * b / (b + 40.0);
+        const double target = attenuationDb (r);
+        for (int i = 0; i < (int) (0.005 * kRate); ++i)
+            c.charge (drive);
+        EXPECT_GT (attenuationDb (c.u), 0.85 * target) << drive;
+        for (int i = (int) (0.005 * kRate); i < (int) (0.02 * kRate); ++i)
+            c.charge (drive);
+        EXPECT_GT (attenuationDb (c.u), 0.97 * target) << drive;
+        EXPECT_LE (c.u, r * (1.0 + 1e-9)) << drive;
+
+        for (int i = (int) (0.02 * kRate); i < (int) (0.12 * kRate); ++i)
+            c.charge (drive);
+        EXPECT_NEAR (c.v, (b - r) * (1.0 - std::exp (-1.0)), 0.01 * (b - r) + 1e-9) << drive;
+
+        for (int i = 0; i < (int) (1.0 * kRate); ++i)
+            c.charge (drive);
+        EXPECT_NEAR (attenuationDb (c.u), target, 0.05) << drive;
+    }
+}
+
+TEST (Cell, ReleaseDependsOnHowLongTheCellWasLit)
+{
+    // The traps fill during a long drive and hand their charge back slowly, so
+    // a long drive recovers more slowly than a short one.
+    // A 10 dB drive holds about 9 dB of gain reduction.
+    for (double db : { 1.0, 3.0 })
+    {
+        const double afterShort = recoveryTime (10.0, 0.2, db);
+        const double afterLong = recoveryTime (10.0, 5.0, db);
+        EXPECT_LT (afterShort, 0.7 * afterLong) << db;
+        EXPECT_GT (afterShort, 0.05) << db;    // still an optical release, not instant
+    }
+}
