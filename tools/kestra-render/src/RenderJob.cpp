@@ -64,13 +64,6 @@ bool setsParameter (const Options& o, const juce::String& id)
     return false;
 }
 
-juce::String listPresets()
-{
-    const auto names = factoryPresetNames();
-    if (names.isEmpty())
-        return "No factory presets in this build.\n";
-    return names.joinIntoString ("\n") + "\n";
-}
 } // namespace
 
 void runJob (const Options& options, std::ostream& out)
@@ -88,7 +81,7 @@ void runJob (const Options& options, std::ostream& out)
         if (options.listParams)
             out << describeParameters (*processor);
         if (options.listPresets)
-            out << listPresets();
+            out << describePresets();
         return;
     }
 
