@@ -158,7 +158,7 @@ TEST (CommandLine, ErrorsLeaveNothingBehind)
         { { "--set", "reduktion=40", "in.wav", "out.wav" }, 2, "did you mean reduction" },
         { { "--set", "reduction=150", "in.wav", "out.wav" }, 2, "outside the range 0.0 .. 100.0" },
         { { "--set", "tsHf=11 kHz", "in.wav", "out.wav" }, 2, "not one of" },
-        { { "--preset", "Vocal Leveler", "in.wav", "out.wav" }, 2, "preset" },
+        { { "--preset", "Vocal Levler", "in.wav", "out.wav" }, 2, "preset" },
         { { "--state", "magic.state", "in.wav", "out.wav" }, 3, "damaged" },
         { { "--state", "broken.state", "in.wav", "out.wav" }, 3, "damaged" },
         { { "--state", "foreign.state", "in.wav", "out.wav" }, 3, "damaged" },
