@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
     # offline tools and the renderer
     libeigen3-dev libebur128-dev
+    # a font for the text in the renderer's report pictures (drawn without a display)
+    fonts-dejavu-core
     # a display server for tests that open windows
     xvfb xauth
 )
