@@ -146,3 +146,23 @@ void BM_ProcessorEditorFeeds (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorEditorFeeds)->ArgNames ({ "editorOpen" })->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+// Bypassed, after the fade: the engines only delay, so what remains is the
+// callback's own work around them (knob copying, key handling, meters).
+void BM_ProcessorBypassed (benchmark::State& state)
+{
+    Bench b (0, true, false);
+    b.set ("bypass", 1.0f);
+    for (int k = 0; k < 20; ++k)
+        b.block();
+    for (auto _ : state)
+    {
+        b.block();
+        benchmark::DoNotOptimize (b.buffer.getReadPointer (0)[0]);
+    }
+    reportLoad (state);
+}
+BENCHMARK (BM_ProcessorBypassed)->Unit (benchmark::kMicrosecond);
+} // namespace
