@@ -2,7 +2,6 @@
 
 #include "PluginEditor.h"
 #include "TesselParams.h"
-#include "oc/Oversampling.h"
 
 namespace
 {
@@ -113,16 +112,20 @@ bool RivuradEzerProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    juce::ignoreUnused (samplesPerBlock);
     running.store (false);
 
     const auto* input = getBus (true, 0);
     const int inputChannels = input != nullptr ? input->getNumberOfChannels() : 0;
     channels = juce::jlimit (1, 2, inputChannels);
 
-    const int latency = oc::latencyFor (sampleRate);
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+    // The compressor sizes every buffer here, at least 64 samples long, and
+    // loads the key chains with the settings just copied.
+    setKnobs (bypassParam->get() == false);
+    comp.prepare (sampleRate, channels, samplesPerBlock);
+
+    // The engine's oversampling delay is the whole latency.
+    if (comp.latency != getLatencySamples())
+        setLatencySamples (comp.latency);
 }
 
 void RivuradEzerProcessor::reset()

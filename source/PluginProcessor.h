@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "oc/StereoComp.h"
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -91,6 +93,15 @@ public:
     std::atomic<bool> keyPresent { false };
     std::atomic<float> keyPeak { 0.0f };
     std::atomic<int> stateCounter { 0 };
+
+    // The compressor, with the history and key spectrum rings the editor reads.
+    oc::StereoComp& compressor() noexcept { return comp; }
+    const oc::StereoComp& compressor() const noexcept { return comp; }
+
+private:
+    // Copies the parameters into the compressor's settings (every block and at prepare).
+    void setKnobs (bool active) noexcept;
+    oc::StereoComp comp;
 
 private:
     // Parameter access for the audio thread.

@@ -162,3 +162,44 @@ TEST (Lifecycle, OddBlocksRatesAndValuesStayFinite)
         EXPECT_TRUE (allFinite (b));
     }
 }
+
+// The same handshake seen in the signal: the compressor's cells stay charged
+// through a reset that follows bypass at once, and are cleared by one that
+// comes later. A silent block after the reset shows which happened.
+TEST (Lifecycle, ResetAfterBypassKeepsOrClearsTheCompressorState)
+{
+    RivuradEzerProcessor p;
+    p.prepareToPlay (48000, 512);
+    auto* reduction = p.state().getParameter ("reduction");
+    reduction->setValueNotifyingHost (0.9f);
+    juce::AudioBuffer<float> b (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+    for (int k = 0; k < 40; ++k)
+    {
+        fillNoise (b, random);
+        b.applyGain (1.6f);
+        p.processBlock (b, midi);
+    }
+    ASSERT_GT (p.compressor().gainReductionDb (0), 3.0);
+
+    auto silentBlock = [&]
+    {
+        juce::AudioBuffer<float> quiet (2, 64);
+        quiet.clear();
+        p.processBlock (quiet, midi);
+    };
+
+    p.getBypassParameter()->setValueNotifyingHost (1.0f);
+    p.reset();
+    p.getBypassParameter()->setValueNotifyingHost (0.0f);
+    silentBlock();
+    EXPECT_GT (p.compressor().gainReductionDb (0), 3.0) << "a reset right after bypass keeps the cells";
+
+    p.getBypassParameter()->setValueNotifyingHost (1.0f);
+    std::this_thread::sleep_for (std::chrono::milliseconds (110));
+    p.reset();
+    p.getBypassParameter()->setValueNotifyingHost (0.0f);
+    silentBlock();
+    EXPECT_EQ (p.compressor().gainReductionDb (0), 0.0) << "a later reset clears them";
+}

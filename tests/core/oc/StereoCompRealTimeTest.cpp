@@ -1,4 +1,4 @@
-#include "core/AllocationCounter.h"
+#include "common/AllocationCounter.h"
 #include "StereoCompHarness.h"
 
 #include <gtest/gtest.h>
