@@ -38,6 +38,12 @@ RivuradEzerProcessor::RivuradEzerProcessor()
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sideChainOnByDefault())),
       apvts (*this, nullptr, "RivuradEZER", layout())
 {
+    auto rawParam = [this] (const char* id)
+    {
+        auto* p = apvts.getParameter (id);
+        jassert (p != nullptr);
+        return RawParam { apvts.getRawParameterValue (id), p->convertFrom0to1 (p->getDefaultValue()) };
+    };
     auto rawValue = [this] (const char* id)
     {
         auto* p = apvts.getRawParameterValue (id);
@@ -45,19 +51,19 @@ RivuradEzerProcessor::RivuradEzerProcessor()
         return p;
     };
 
-    raw.reduction = rawValue ("reduction");
-    raw.gain = rawValue ("gain");
-    raw.mode = rawValue ("mode");
-    raw.reduction2 = rawValue ("reduction2");
-    raw.gain2 = rawValue ("gain2");
-    raw.mode2 = rawValue ("mode2");
-    raw.stereo = rawValue ("stereo");
-    raw.mix = rawValue ("mix");
-    raw.match = rawValue ("match");
+    raw.reduction = rawParam ("reduction");
+    raw.gain = rawParam ("gain");
+    raw.mode = rawParam ("mode");
+    raw.reduction2 = rawParam ("reduction2");
+    raw.gain2 = rawParam ("gain2");
+    raw.mode2 = rawParam ("mode2");
+    raw.stereo = rawParam ("stereo");
+    raw.mix = rawParam ("mix");
+    raw.match = rawParam ("match");
     for (size_t i = 0; i < tesselRaw.size(); ++i)
         tesselRaw[i] = rawValue (tsst::kIds[i]);
     for (size_t i = 0; i < keyRaw.size(); ++i)
-        keyRaw[i] = rawValue (kKeyIds[i]);
+        keyRaw[i] = rawParam (kKeyIds[i]);
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter ("bypass"));
     jassert (bypassParam != nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -106,17 +107,25 @@ private:
 private:
     // Parameter access for the audio thread.
     int channels = 2;
+    // A parameter's raw value as the audio thread reads it. A value that is
+    // not finite (a faulty host, a damaged state) reads as the default.
+    struct RawParam
+    {
+        std::atomic<float>* value = nullptr;
+        float fallback = 0.0f;
+
+        double read() const noexcept
+        {
+            const float v = value->load (std::memory_order_relaxed);
+            return std::isfinite (v) ? (double) v : (double) fallback;
+        }
+        // Switches are on from 0.5; a non-finite value is below it, so off.
+        bool on() const noexcept { return value->load (std::memory_order_relaxed) >= 0.5f; }
+    };
+
     struct Raw
     {
-        std::atomic<float>* reduction = nullptr;
-        std::atomic<float>* gain = nullptr;
-        std::atomic<float>* mode = nullptr;
-        std::atomic<float>* reduction2 = nullptr;
-        std::atomic<float>* gain2 = nullptr;
-        std::atomic<float>* mode2 = nullptr;
-        std::atomic<float>* stereo = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* match = nullptr;
+        RawParam reduction, gain, mode, reduction2, gain2, mode2, stereo, mix, match;
     } raw;
     std::array<std::atomic<float>*, 13> tesselRaw {};
 
@@ -130,7 +139,7 @@ private:
     std::atomic<bool> running { false };
 
     // Key filter parameters, scHz to lpSlope in host order.
-    std::array<std::atomic<float>*, 19> keyRaw {};
+    std::array<RawParam, 19> keyRaw {};
     juce::AudioParameterBool* bypassParam = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)

@@ -15,24 +15,10 @@ enum KeyIndex
 // Below this the key high-pass is off.
 constexpr double kHighPassOffHz = 20.0;
 
-// A raw value as the audio code uses it: a value that is not finite (written
-// by a faulty host or a broken state) reads as the parameter's default.
-double value (const std::atomic<float>* p, double fallback) noexcept
-{
-    const float v = p->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? (double) v : fallback;
-}
-
-// Switches are on from 0.5; a non-finite value is below it, so off.
-bool isOn (const std::atomic<float>* p) noexcept
-{
-    return p->load (std::memory_order_relaxed) >= 0.5f;
-}
-
 // A choice index, rounded and clamped to 0..last.
-int choice (const std::atomic<float>* p, int fallback, int last) noexcept
+int choice (double v, int last) noexcept
 {
-    return std::clamp ((int) std::lround (value (p, fallback)), 0, last);
+    return std::clamp ((int) std::lround (v), 0, last);
 }
 
 int slopeDb (int index) noexcept
@@ -44,42 +30,38 @@ int slopeDb (int index) noexcept
 
 void RivuradEzerProcessor::setKnobs (bool active) noexcept
 {
-    // The parameters' defaults serve as fallbacks for non-finite raw values.
-    constexpr double kReductionDefault = 0.277466;
-    constexpr double kGainDefault = 0.321869;
-
-    comp.reductionA = std::clamp (value (raw.reduction, kReductionDefault), 0.0, 1.0);
-    comp.gainA = std::clamp (value (raw.gain, kGainDefault), 0.0, 1.0);
-    comp.limitA = isOn (raw.mode);
-    comp.reductionB = std::clamp (value (raw.reduction2, kReductionDefault), 0.0, 1.0);
-    comp.gainB = std::clamp (value (raw.gain2, kGainDefault), 0.0, 1.0);
-    comp.limitB = isOn (raw.mode2);
-    comp.requestedMode = choice (raw.stereo, 0, 2);
+    comp.reductionA = std::clamp (raw.reduction.read(), 0.0, 1.0);
+    comp.gainA = std::clamp (raw.gain.read(), 0.0, 1.0);
+    comp.limitA = raw.mode.on();
+    comp.reductionB = std::clamp (raw.reduction2.read(), 0.0, 1.0);
+    comp.gainB = std::clamp (raw.gain2.read(), 0.0, 1.0);
+    comp.limitB = raw.mode2.on();
+    comp.requestedMode = choice (raw.stereo.read(), 2);
 
     oc::KeyParams k;
-    const double hp = value (keyRaw[kScHz], 0.0);
+    const double hp = keyRaw[kScHz].read();
     k.hpHz = hp >= kHighPassOffHz ? hp : 0.0;
-    k.hpSlope = slopeDb (choice (keyRaw[kScSlope], 0, 2));
-    k.lsOn = isOn (keyRaw[kLsOn]);
-    k.bellOn = isOn (keyRaw[kBellOn]);
-    k.hsOn = isOn (keyRaw[kHsOn]);
-    k.lpOn = isOn (keyRaw[kLpOn]);
-    k.lsHz = value (keyRaw[kLsHz], 100.0);
-    k.bellHz = value (keyRaw[kBellHz], 1000.0);
-    k.hsHz = value (keyRaw[kHsHz], 5000.0);
-    k.lpHz = value (keyRaw[kLpHz], 10000.0);
-    k.lsDb = value (keyRaw[kLsDb], 0.0);
-    k.bellDb = value (keyRaw[kBellDb], 0.0);
-    k.hsDb = value (keyRaw[kHsDb], 0.0);
-    k.bellQ = value (keyRaw[kBellQ], 1.0);
-    k.lpSlope = slopeDb (choice (keyRaw[kLpSlope], 1, 2));
-    k.emphDb = value (keyRaw[kEmph], 0.0);
-    k.extKey = isOn (keyRaw[kExtKey]);
-    k.extDb = value (keyRaw[kExtDb], 0.0);
+    k.hpSlope = slopeDb (choice (keyRaw[kScSlope].read(), 2));
+    k.lsOn = keyRaw[kLsOn].on();
+    k.bellOn = keyRaw[kBellOn].on();
+    k.hsOn = keyRaw[kHsOn].on();
+    k.lpOn = keyRaw[kLpOn].on();
+    k.lsHz = keyRaw[kLsHz].read();
+    k.bellHz = keyRaw[kBellHz].read();
+    k.hsHz = keyRaw[kHsHz].read();
+    k.lpHz = keyRaw[kLpHz].read();
+    k.lsDb = keyRaw[kLsDb].read();
+    k.bellDb = keyRaw[kBellDb].read();
+    k.hsDb = keyRaw[kHsDb].read();
+    k.bellQ = keyRaw[kBellQ].read();
+    k.lpSlope = slopeDb (choice (keyRaw[kLpSlope].read(), 2));
+    k.emphDb = keyRaw[kEmph].read();
+    k.extKey = keyRaw[kExtKey].on();
+    k.extDb = keyRaw[kExtDb].read();
     comp.keyParams = k;
 
-    comp.listenTarget = isOn (keyRaw[kListen]) ? 1.0 : 0.0;
-    comp.mixTarget = std::clamp (value (raw.mix, 1.0), 0.0, 1.0);
-    comp.match = isOn (raw.match);
+    comp.listenTarget = keyRaw[kListen].on() ? 1.0 : 0.0;
+    comp.mixTarget = std::clamp (raw.mix.read(), 0.0, 1.0);
+    comp.match = raw.match.on();
     comp.active = active;
 }
