@@ -1,0 +1,199 @@
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <limits>
+
+// The saved state: the parameter tree with one extra child, "ABOTHER", that
+// carries the A/B comparison's stored slot, inside the binary XML envelope of
+// the plug-in framework. Loading is tolerant of states from older versions
+// and from damaged projects.
+namespace
+{
+const juce::Identifier kOtherTag ("ABOTHER");
+const juce::Identifier kParamTag ("PARAM");
+const juce::Identifier kId ("id");
+const juce::Identifier kValue ("value");
+const juce::Identifier kSlot ("slot");
+const juce::Identifier kPreset ("preset");
+
+constexpr juce::uint32 kMagic = 0x21324356; // "VC2!"
+constexpr int kHeaderBytes = 8;
+
+// A stored value is usable when it survives the trip to single precision.
+bool usable (double v)
+{
+    return std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max();
+}
+
+bool isTag (const juce::XmlElement& e, const juce::Identifier& tag)
+{
+    return e.getTagName().equalsIgnoreCase (tag.toString());
+}
+
+// The XML text of an envelope, or nothing when the block is not one.
+std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int size)
+{
+    if (data == nullptr || size < kHeaderBytes + 1)
+        return nullptr;
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
+        return nullptr;
+    const auto n = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (n < 1)
+        return nullptr;
+
+    // The text is copied with a terminating zero, so that decoding a damaged
+    // multi-byte sequence at its end cannot read past the block.
+    const auto length = (size_t) juce::jmin ((juce::int64) n, (juce::int64) size - kHeaderBytes);
+    juce::MemoryBlock text (length + 4, true);
+    text.copyFrom (bytes + kHeaderBytes, 0, length);
+    juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) length));
+    return document.getDocumentElement();
+}
+
+// Sets the stage's loading flag for the whole of a state restore, also when
+// the data is refused.
+struct ScopedLoading
+{
+    explicit ScopedLoading (std::atomic<bool>& f) : flag (f) { flag.store (true); }
+    ~ScopedLoading() { flag.store (false); }
+    std::atomic<bool>& flag;
+};
+} // namespace
+
+RivuradEzerProcessor::Sound RivuradEzerProcessor::otherSound() const
+{
+    const juce::ScopedLock lock (snapshotLock);
+    return other;
+}
+
+void RivuradEzerProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
+{
+    const juce::ScopedLock lock (snapshotLock);
+    apvts.state.setProperty (name, value, nullptr);
+}
+
+void RivuradEzerProcessor::getStateInformation (juce::MemoryBlock& dest)
+{
+    juce::ValueTree tree;
+    Sound stored;
+    int shown = 0;
+    {
+        // The snapshot lock also keeps the tree's own properties ("preset"
+        // and the editor's) from changing while the copy is taken.
+        const juce::ScopedLock lock (snapshotLock);
+        tree = apvts.copyState();
+        stored = other;
+        shown = slot.load();
+    }
+
+    for (auto existing = tree.getChildWithName (kOtherTag); existing.isValid(); existing = tree.getChildWithName (kOtherTag))
+        tree.removeChild (existing, nullptr);
+
+    juce::ValueTree ab (kOtherTag);
+    ab.setProperty (kSlot, shown, nullptr);
+    ab.setProperty (kPreset, stored.preset, nullptr);
+    for (size_t i = 0; i < tracked.size(); ++i)
+    {
+        const float normalised = i < stored.values.size() ? stored.values[i] : tracked[i]->getDefaultValue();
+        juce::ValueTree param (kParamTag);
+        param.setProperty (kId, tracked[i]->getParameterID(), nullptr);
+        param.setProperty (kValue, (double) tracked[i]->convertFrom0to1 (normalised), nullptr);
+        ab.appendChild (param, nullptr);
+    }
+    tree.appendChild (ab, nullptr);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, dest);
+}
+
+void RivuradEzerProcessor::setStateInformation (const void* data, int size)
+{
+    const ScopedLoading loading (stageLoading);
+
+    auto xml = parseEnvelope (data, size);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    // The stored slot is set aside; it is not part of the parameter tree.
+    std::unique_ptr<juce::XmlElement> ab;
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (isTag (*child, kOtherTag))
+        {
+            xml->removeChildElement (child, false);
+            if (ab == nullptr)
+                ab.reset (child);
+            else
+                delete child;
+        }
+        child = next;
+    }
+
+    // Values that cannot be used fall back to the parameter's default.
+    for (auto* child : xml->getChildIterator())
+    {
+        if (! isTag (*child, kParamTag))
+            continue;
+        if (usable (child->getDoubleAttribute (kValue.toString())))
+            continue;
+        if (auto* p = apvts.getParameter (child->getStringAttribute (kId.toString())))
+            child->setAttribute (kValue, (double) p->convertFrom0to1 (p->getDefaultValue()));
+    }
+
+    // The parameters the state names, taken before the tree goes live: the
+    // value-tree state adds a child of its own for every missing one.
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    juce::StringArray named;
+    for (const auto& child : tree)
+        if (child.hasType (kParamTag))
+            named.add (child.getProperty (kId).toString());
+    {
+        const juce::ScopedLock lock (snapshotLock);
+        apvts.replaceState (tree);
+    }
+
+    // Parameters the state does not mention return to their defaults; the
+    // equaliser stage, which older states know nothing of, stays out.
+    for (auto* p : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr || ranged->getParameterID().isEmpty())
+            continue;
+        const auto& id = ranged->getParameterID();
+        if (named.contains (id))
+            continue;
+        ranged->setValueNotifyingHost (id == "tsOn" ? 0.0f : ranged->getDefaultValue());
+    }
+
+    // The stored slot: a copy of the loaded settings unless the state has its own.
+    Sound stored = sound();
+    int shown = 0;
+    if (ab != nullptr)
+    {
+        shown = ab->getIntAttribute (kSlot.toString()) == 1 ? 1 : 0;
+        stored.preset = ab->getStringAttribute (kPreset.toString());
+        for (size_t i = 0; i < tracked.size(); ++i)
+        {
+            auto* p = tracked[i];
+            float normalised = p->getDefaultValue();
+            if (auto* e = ab->getChildByAttribute (kId.toString(), p->getParameterID()))
+            {
+                const double v = e->getDoubleAttribute (kValue.toString(), std::numeric_limits<double>::quiet_NaN());
+                if (usable (v))
+                    normalised = juce::jlimit (0.0f, 1.0f, p->convertTo0to1 ((float) v));
+            }
+            stored.values[i] = normalised;
+        }
+    }
+
+    {
+        const juce::ScopedLock lock (snapshotLock);
+        other = std::move (stored);
+        slot.store (shown);
+    }
+
+    stateLoaded.store (true);
+    ++stateCounter;
+}
