@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <thread>
+#include <vector>
+
 // Drives a processor the way a user and a host do: parameter gestures on the
 // message thread (the test runner's main thread), then the message loop runs
 // so that deferred work, such as marking the end of a gesture, happens.
