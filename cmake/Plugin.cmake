@@ -4,7 +4,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/JuceSystemLibs.cmake)
 
 set(KESTRA_LV2_URI "https://vanto.audio/plugins/kestra")
 
-if(APPLE)
+if(NOT KESTRA_WITH_PLUGIN)
+    # Only the shared code, for the fuzzer.
+    set(KESTRA_FORMATS)
+elseif(APPLE)
     set(KESTRA_FORMATS AU VST3 Standalone)
 else()
     set(KESTRA_FORMATS VST3 LV2 Standalone)
@@ -63,6 +66,13 @@ target_link_libraries(Kestra
         juce::juce_dsp
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# Under the sanitizers the plug-in's code (JUCE included) is instrumented too,
+# and for the fuzzer it also reports coverage.
+kestra_sanitize(Kestra)
+if(KESTRA_WITH_FUZZ)
+    target_compile_options(Kestra PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 function(kestra_link_plugin_code target)
     target_link_libraries(${target} PRIVATE Kestra)

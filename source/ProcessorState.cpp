@@ -112,8 +112,11 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     const ScopedLoading loading (stageLoading);
 
     auto xml = parseEnvelope (data, size);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    const auto type = apvts.state.getType().toString();
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (type))
         return;
+    // The tree keeps its own type whatever the case of the stored tag.
+    xml->setTagName (type);
 
     // The stored slot is set aside; it is not part of the parameter tree.
     std::unique_ptr<juce::XmlElement> ab;

@@ -181,7 +181,11 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
               extra->setAttribute ("id", "noSuchThing");
               extra->setAttribute ("value", "inf");
           },
-          [] (RivuradEzerProcessor& p) { EXPECT_NEAR (plain (p, "gain"), 0.61f, 1e-6f); } },
+          [] (RivuradEzerProcessor& p)
+          {
+              EXPECT_NEAR (plain (p, "gain"), 0.61f, 1e-6f);
+              EXPECT_EQ (xmlOf (save (p))->getTagName(), "RivuradEZER");
+          } },
         { "out-of-range values",
           [] (juce::XmlElement& x)
           {
