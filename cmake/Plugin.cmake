@@ -5,8 +5,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/JuceSystemLibs.cmake)
 set(KESTRA_LV2_URI "https://vanto.audio/plugins/kestra")
 
 if(NOT KESTRA_WITH_PLUGIN)
-    # Only the shared code, for the fuzzer.
-    set(KESTRA_FORMATS)
+    # Only the shared code is built, for the fuzzer; JUCE wants one format
+    # declared, whose wrapper is then left out of the build below.
+    set(KESTRA_FORMATS VST3)
 elseif(APPLE)
     set(KESTRA_FORMATS AU VST3 Standalone)
 else()
@@ -32,6 +33,10 @@ juce_add_plugin(Kestra
     COPY_PLUGIN_AFTER_BUILD FALSE
     VST3_CATEGORIES Fx Dynamics
     AU_MAIN_TYPE kAudioUnitType_Effect)
+
+if(NOT KESTRA_WITH_PLUGIN)
+    set_target_properties(Kestra_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()
 
 file(GLOB KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/*.cpp
