@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 // The saved state: the parameter tree with one extra child, "ABOTHER", that
 // carries the A/B comparison's stored slot, inside the binary XML envelope of
@@ -30,7 +31,50 @@ bool isTag (const juce::XmlElement& e, const juce::Identifier& tag)
     return e.getTagName().equalsIgnoreCase (tag.toString());
 }
 
-// The XML text of an envelope, or nothing when the block is not one.
+// A copy of damaged text with every byte that does not start a complete
+// UTF-8 sequence replaced by '?', up to the first zero byte. The text decoder
+// and XML parser of the framework trust the lead byte of a sequence and would
+// otherwise step over the end of the text.
+std::string wellFormedUtf8 (const char* text, size_t length)
+{
+    std::string out;
+    out.reserve (length);
+    const auto* b = reinterpret_cast<const unsigned char*> (text);
+    for (size_t i = 0; i < length && b[i] != 0;)
+    {
+        const unsigned char lead = b[i];
+        const size_t extra = lead < 0x80 ? 0 : (lead >= 0xc2 && lead <= 0xdf) ? 1 : (lead >= 0xe0 && lead <= 0xef) ? 2
+                                         : (lead >= 0xf0 && lead <= 0xf4) ? 3 : 99;
+        bool complete = extra <= 3 && i + extra < length;
+        for (size_t k = 1; complete && k <= extra; ++k)
+            complete = (b[i + k] & 0xc0) == 0x80;
+        if (! complete)
+        {
+            out.push_back ('?');
+            ++i;
+            continue;
+        }
+        out.append (text + i, extra + 1);
+        i += extra + 1;
+    }
+    return out;
+}
+
+// Whether a processing instruction ("<?...?>") follows the start of the first
+// element. A saved state has none there, and the framework's parser does not
+// return from one that is followed by text inside an element.
+bool hasInstructionInsideElements (const std::string& text)
+{
+    for (size_t at = text.find ('<'); at != std::string::npos; at = text.find ('<', at + 1))
+    {
+        const char next = at + 1 < text.size() ? text[at + 1] : 0;
+        if (next != '?' && next != '!')
+            return text.find ("<?", at) != std::string::npos;
+    }
+    return false;
+}
+
+// The XML document of an envelope, or nothing when the block is not one.
 std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int size)
 {
     if (data == nullptr || size < kHeaderBytes + 1)
@@ -42,12 +86,11 @@ std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int size)
     if (n < 1)
         return nullptr;
 
-    // The text is copied with a terminating zero, so that decoding a damaged
-    // multi-byte sequence at its end cannot read past the block.
     const auto length = (size_t) juce::jmin ((juce::int64) n, (juce::int64) size - kHeaderBytes);
-    juce::MemoryBlock text (length + 4, true);
-    text.copyFrom (bytes + kHeaderBytes, 0, length);
-    juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) length));
+    const auto text = wellFormedUtf8 (bytes + kHeaderBytes, length);
+    if (hasInstructionInsideElements (text))
+        return nullptr;
+    juce::XmlDocument document (juce::String::fromUTF8 (text.data(), (int) text.size()));
     return document.getDocumentElement();
 }
 

@@ -6,14 +6,13 @@
 // A/B swap costs the message thread.
 namespace
 {
-struct Juce
-{
-    juce::ScopedJuceInitialiser_GUI init;
-};
-
+// The message manager stays up until the process ends: shut down from a
+// static destructor it would free objects that the framework's own statics
+// have freed already.
 void initialiseOnce()
 {
-    static Juce juce;
+    static auto* messageManager = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (messageManager);
 }
 
 void BM_SaveState (benchmark::State& s)

@@ -58,8 +58,11 @@ void runAudio (RivuradEzerProcessor& p)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Parameters and their value tree need JUCE's message manager.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Parameters and their value tree need JUCE's message manager. It stays
+    // up until the process ends: shut down from a static destructor it would
+    // free objects that the framework's own statics have freed already.
+    static auto* messageManager = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (messageManager);
     return 0;
 }
 

@@ -244,6 +244,8 @@ TEST (State, DataThatIsNoStateLeavesEverythingAsItWas)
         { "foreign root", edited ([] (juce::XmlElement& x) { x.setTagName ("SOMETHINGELSE"); }) },
         { "unparsable text", wrapText ("<RivuradEZER preset=\"x\"><PARAM id=") },
         { "not XML at all", wrapText ("\xff\xfe garbage \xc3") },
+        { "instruction inside an element", wrapText ("<?xml version=\"1.0\"?><RivuradEZER><PARAM id=\"gain\" value=\"0.5\"/>"
+                                                     "<?x?>text</RivuradEZER>") },
         { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
     };
 
@@ -259,6 +261,29 @@ TEST (State, DataThatIsNoStateLeavesEverythingAsItWas)
         EXPECT_EQ (save (p), before) << c.what;
         EXPECT_EQ (p.stateCounter.load(), loads) << c.what;
         EXPECT_FALSE (p.stageLoading.load()) << c.what;
+    }
+}
+
+TEST (State, DamagedTextIsReadWithoutSteppingPastItsEnd)
+{
+    // Bytes that start a multi-byte character with too few bytes after them,
+    // inside the preset name and as the very last byte of the text.
+    auto text = xmlOf (interestingState())->toString().toStdString();
+    const std::string name = "Vocal Peak Limit";
+    text.replace (text.find (name), name.size(), "Vocal \xff\xc3 Limit");
+    text += "\xf0";
+    for (const auto& damaged : { text, text + "\xe2\x82" })
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) damaged.size());
+        out.write (damaged.data(), damaged.size());
+        out.writeByte (0);
+
+        RivuradEzerProcessor p;
+        load (p, out.getMemoryBlock());
+        EXPECT_EQ (p.sound().preset, "Vocal ?? Limit");
+        EXPECT_NEAR (plain (p, "gain"), 0.61f, 1e-6f);
     }
 }
 
