@@ -90,7 +90,7 @@ RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
     for (auto* p : tracked)
         s.values.push_back (p->getValue());
     const juce::ScopedLock lock (snapshotLock);
-    s.preset = apvts.state.getProperty ("preset").toString();
+    s.preset = presetName;
     return s;
 }
 

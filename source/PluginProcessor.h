@@ -166,6 +166,14 @@ private:
     Sound other;
     juce::CriticalSection snapshotLock;
     std::atomic<int> slot { 0 };
+    // The state tree's "preset" property, mirrored under the snapshot lock so
+    // that snapshots never read the tree while another thread replaces it.
+    juce::String presetName;
+    // Guards the state tree itself: its replacement, its copy for saving and
+    // the program's own property changes. Never taken inside a parameter
+    // callback, because the parameters notify their listeners under their own
+    // locks while the tree is replaced.
+    juce::CriticalSection treeLock;
     std::vector<Step> history;
     int cursor = -1;
     bool gestureOpen = false;

@@ -112,8 +112,15 @@ RivuradEzerProcessor::Sound RivuradEzerProcessor::otherSound() const
 
 void RivuradEzerProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
 {
-    const juce::ScopedLock lock (snapshotLock);
-    apvts.state.setProperty (name, value, nullptr);
+    {
+        const juce::ScopedLock lock (treeLock);
+        apvts.state.setProperty (name, value, nullptr);
+    }
+    if (name == kPreset)
+    {
+        const juce::ScopedLock lock (snapshotLock);
+        presetName = value.toString();
+    }
 }
 
 void RivuradEzerProcessor::getStateInformation (juce::MemoryBlock& dest)
@@ -122,10 +129,13 @@ void RivuradEzerProcessor::getStateInformation (juce::MemoryBlock& dest)
     Sound stored;
     int shown = 0;
     {
-        // The snapshot lock also keeps the tree's own properties ("preset"
-        // and the editor's) from changing while the copy is taken.
-        const juce::ScopedLock lock (snapshotLock);
+        // The tree lock also keeps the tree's own properties ("preset" and
+        // the editor's) from changing while the copy is taken.
+        const juce::ScopedLock lock (treeLock);
         tree = apvts.copyState();
+    }
+    {
+        const juce::ScopedLock lock (snapshotLock);
         stored = other;
         shown = slot.load();
     }
@@ -195,9 +205,15 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     for (const auto& child : tree)
         if (child.hasType (kParamTag))
             named.add (child.getProperty (kId).toString());
+    juce::String loadedPreset;
+    {
+        const juce::ScopedLock lock (treeLock);
+        apvts.replaceState (tree);
+        loadedPreset = apvts.state.getProperty (kPreset).toString();
+    }
     {
         const juce::ScopedLock lock (snapshotLock);
-        apvts.replaceState (tree);
+        presetName = loadedPreset;
     }
 
     // Parameters the state does not mention return to their defaults; the
