@@ -94,6 +94,43 @@ std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int size)
     return document.getDocumentElement();
 }
 
+// Keeps the first of attributes that share a name. The value tree would keep
+// them all and read the first, while writing changes to one of them, so a
+// state with duplicates would not save back as it loaded.
+void dropDuplicateAttributes (juce::XmlElement& e)
+{
+    juce::StringArray names, values;
+    bool duplicates = false;
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+    {
+        const auto name = e.getAttributeName (i);
+        if (names.contains (name))
+        {
+            duplicates = true;
+            continue;
+        }
+        names.add (name);
+        values.add (e.getAttributeValue (i));
+    }
+    if (! duplicates)
+        return;
+    e.removeAllAttributes();
+    for (int i = 0; i < names.size(); ++i)
+        e.setAttribute (names[i], values[i]);
+}
+
+// The root, its children and theirs: as deep as a state goes.
+void dropDuplicateAttributesOfState (juce::XmlElement& root)
+{
+    dropDuplicateAttributes (root);
+    for (auto* child : root.getChildIterator())
+    {
+        dropDuplicateAttributes (*child);
+        for (auto* grandChild : child->getChildIterator())
+            dropDuplicateAttributes (*grandChild);
+    }
+}
+
 // Sets the stage's loading flag for the whole of a state restore, also when
 // the data is refused.
 struct ScopedLoading
@@ -170,6 +207,7 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
         return;
     // The tree keeps its own type whatever the case of the stored tag.
     xml->setTagName (type);
+    dropDuplicateAttributesOfState (*xml);
 
     // The stored slot is set aside; it is not part of the parameter tree.
     std::unique_ptr<juce::XmlElement> ab;

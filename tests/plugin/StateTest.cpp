@@ -44,6 +44,17 @@ juce::XmlElement* paramChild (juce::XmlElement& parent, const char* id)
     return parent.getChildByAttribute ("id", id);
 }
 
+// An envelope around text exactly as given, damage included.
+juce::MemoryBlock wrapEnvelope (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 void removeParam (juce::XmlElement& xml, const char* id)
 {
     xml.removeChildElement (paramChild (xml, id), true);
@@ -225,15 +236,7 @@ TEST (State, DataThatIsNoStateLeavesEverythingAsItWas)
 {
     const auto good = interestingState();
     auto bytes = [] (std::initializer_list<unsigned char> b) { return juce::MemoryBlock (std::data (b), b.size()); };
-    auto wrapText = [] (const char* text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) strlen (text));
-        out.write (text, strlen (text));
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
+    auto wrapText = [] (const char* text) { return wrapEnvelope (text); };
 
     struct Case { const char* what; juce::MemoryBlock data; };
     const Case cases[] = {
@@ -274,17 +277,26 @@ TEST (State, DamagedTextIsReadWithoutSteppingPastItsEnd)
     text += "\xf0";
     for (const auto& damaged : { text, text + "\xe2\x82" })
     {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) damaged.size());
-        out.write (damaged.data(), damaged.size());
-        out.writeByte (0);
-
         RivuradEzerProcessor p;
-        load (p, out.getMemoryBlock());
+        load (p, wrapEnvelope (damaged));
         EXPECT_EQ (p.sound().preset, "Vocal ?? Limit");
         EXPECT_NEAR (plain (p, "gain"), 0.61f, 1e-6f);
     }
+}
+
+TEST (State, ARepeatedAttributeCountsOnceAndTheStateSavesAsItLoaded)
+{
+    auto text = xmlOf (interestingState())->toString (juce::XmlElement::TextFormat().singleLine());
+    const auto bell = text.fromFirstOccurrenceOf ("<PARAM id=\"bellHz\"", true, false).upToFirstOccurrenceOf ("/>", true, false);
+    text = text.replace (bell, "<PARAM id=\"bellHz\" value=\"2000\" value=\"0.0\"/>");
+    RivuradEzerProcessor p;
+    load (p, wrapEnvelope (text.toStdString()));
+    EXPECT_NEAR (plain (p, "bellHz"), 2000.0f, 0.01f);
+
+    const auto saved = save (p);
+    RivuradEzerProcessor q;
+    load (q, saved);
+    EXPECT_EQ (save (q), saved);
 }
 
 TEST (State, LoadingInvalidatesTheUndoHistory)
