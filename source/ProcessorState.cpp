@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -131,6 +132,42 @@ void dropDuplicateAttributesOfState (juce::XmlElement& root)
     }
 }
 
+// The normalised value to load for a stored plain value v. Converting to the
+// normalised range and back does not always give the same number on skewed
+// ranges, and the value tree derives the value it saves from the normalised
+// one, so a state would drift by a last digit each time it is loaded and
+// saved again. Searched a few steps around the computed value, closest first:
+// a value that gives v and converts back to itself; failing that, one that
+// gives v (enough for a stored slot, which saves its plain value) or one that
+// converts back to itself (needed for a live parameter, which then saves the
+// same value every time).
+float stableNormalised (const juce::RangedAudioParameter& p, float v, bool live)
+{
+    if (! std::isfinite (v))
+        return p.getDefaultValue();
+    const float n = juce::jlimit (0.0f, 1.0f, p.convertTo0to1 (v));
+    auto givesV = [&] (float c) { return p.convertFrom0to1 (c) == v; };
+    auto stable = [&] (float c) { return p.convertTo0to1 (p.convertFrom0to1 (c)) == c; };
+
+    std::array<float, 33> candidates;
+    candidates[0] = n;
+    float down = n, up = n;
+    for (size_t k = 1; k < candidates.size(); k += 2)
+    {
+        up = std::nextafter (up, 1.0f);
+        down = std::nextafter (down, 0.0f);
+        candidates[k] = up;
+        candidates[k + 1] = down;
+    }
+    for (float c : candidates)
+        if (givesV (c) && stable (c))
+            return c;
+    for (float c : candidates)
+        if (live ? stable (c) : givesV (c))
+            return c;
+    return n;
+}
+
 // Sets the stage's loading flag for the whole of a state restore, also when
 // the data is refused.
 struct ScopedLoading
@@ -244,10 +281,21 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
         if (child.hasType (kParamTag))
             named.add (child.getProperty (kId).toString());
     juce::String loadedPreset;
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> plainValues;
     {
         const juce::ScopedLock lock (treeLock);
         apvts.replaceState (tree);
         loadedPreset = apvts.state.getProperty (kPreset).toString();
+        for (const auto& child : apvts.state)
+            if (child.hasType (kParamTag) && child.hasProperty (kValue))
+                if (auto* p = apvts.getParameter (child.getProperty (kId).toString()))
+                    plainValues.emplace_back (p, (float) child.getProperty (kValue));
+    }
+    for (const auto& [p, v] : plainValues)
+    {
+        const float n = stableNormalised (*p, v, true);
+        if (p->getValue() != n)
+            p->setValueNotifyingHost (n);
     }
     {
         const juce::ScopedLock lock (snapshotLock);
@@ -282,7 +330,7 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
             {
                 const double v = e->getDoubleAttribute (kValue.toString(), std::numeric_limits<double>::quiet_NaN());
                 if (usable (v))
-                    normalised = juce::jlimit (0.0f, 1.0f, p->convertTo0to1 ((float) v));
+                    normalised = stableNormalised (*p, (float) v, false);
             }
             stored.values[i] = normalised;
         }

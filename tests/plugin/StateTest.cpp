@@ -299,6 +299,30 @@ TEST (State, ARepeatedAttributeCountsOnceAndTheStateSavesAsItLoaded)
     EXPECT_EQ (save (q), saved);
 }
 
+TEST (State, HandWrittenValuesSettleOnTheFirstLoad)
+{
+    // Values on skewed ranges that no normalised value maps to exactly: the
+    // first load settles them, and from then on load and save agree.
+    auto block = edited ([] (juce::XmlElement& x)
+    {
+        for (auto [id, v] : { std::pair { "bellHz", 999.9 }, { "scHz", 123.456 }, { "lpHz", 4321.1 }, { "bellQ", 0.777 } })
+        {
+            paramChild (x, id)->setAttribute ("value", v);
+            paramChild (*x.getChildByName ("ABOTHER"), id)->setAttribute ("value", v);
+        }
+    });
+    for (int load = 0; load < 3; ++load)
+    {
+        RivuradEzerProcessor p;
+        driver::load (p, block);
+        EXPECT_NEAR (plain (p, "bellHz"), 999.9f, 0.01f);
+        const auto saved = save (p);
+        if (load > 0)
+            EXPECT_EQ (saved, block) << "load " << load;
+        block = saved;
+    }
+}
+
 TEST (State, LoadingInvalidatesTheUndoHistory)
 {
     RivuradEzerProcessor p;
