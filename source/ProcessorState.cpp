@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -93,6 +94,45 @@ std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int size)
         return nullptr;
     juce::XmlDocument document (juce::String::fromUTF8 (text.data(), (int) text.size()));
     return document.getDocumentElement();
+}
+
+// A number as stored in an attribute: leading white space and a plus sign are
+// skipped, the longest number at the start counts, and text without one reads
+// as 0. Numbers too large for a double read as infinite. Read here rather than
+// by the framework, whose reader overflows on long exponents.
+double readNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const char* begin = utf8.c_str();
+    const char* end = begin + utf8.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double v = 0.0;
+    const auto result = std::from_chars (begin, end, v);
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        const bool negative = *begin == '-';
+        // Out of range towards zero is a tiny number, not an infinite one.
+        const auto magnitude = juce::String (begin).fromFirstOccurrenceOf ("e", false, true).trimStart();
+        if (magnitude.startsWithChar ('-'))
+            return 0.0;
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    return result.ec == std::errc() ? v : 0.0;
+}
+
+// Rewrites a numeric attribute in the framework's own number format, so that
+// everything that reads it later reads the same value. Gives the value read.
+double normaliseNumber (juce::XmlElement& e, const juce::Identifier& name)
+{
+    if (! e.hasAttribute (name.toString()))
+        return 0.0;
+    const double v = readNumber (e.getStringAttribute (name.toString()));
+    if (std::isfinite (v))
+        e.setAttribute (name, v);
+    else
+        e.setAttribute (name, std::isnan (v) ? "nan" : (v > 0 ? "inf" : "-inf"));
+    return v;
 }
 
 // Keeps the first of attributes that share a name. The value tree would keep
@@ -267,7 +307,7 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     {
         if (! isTag (*child, kParamTag))
             continue;
-        if (usable (child->getDoubleAttribute (kValue.toString())))
+        if (usable (normaliseNumber (*child, kValue)))
             continue;
         if (auto* p = apvts.getParameter (child->getStringAttribute (kId.toString())))
             child->setAttribute (kValue, (double) p->convertFrom0to1 (p->getDefaultValue()));
@@ -320,7 +360,7 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     int shown = 0;
     if (ab != nullptr)
     {
-        shown = ab->getIntAttribute (kSlot.toString()) == 1 ? 1 : 0;
+        shown = ab->hasAttribute (kSlot.toString()) && std::floor (readNumber (ab->getStringAttribute (kSlot.toString()))) == 1.0 ? 1 : 0;
         stored.preset = ab->getStringAttribute (kPreset.toString());
         for (size_t i = 0; i < tracked.size(); ++i)
         {
@@ -328,7 +368,8 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
             float normalised = p->getDefaultValue();
             if (auto* e = ab->getChildByAttribute (kId.toString(), p->getParameterID()))
             {
-                const double v = e->getDoubleAttribute (kValue.toString(), std::numeric_limits<double>::quiet_NaN());
+                const double v = e->hasAttribute (kValue.toString()) ? readNumber (e->getStringAttribute (kValue.toString()))
+                                                                     : std::numeric_limits<double>::quiet_NaN();
                 if (usable (v))
                     normalised = stableNormalised (*p, (float) v, false);
             }

@@ -203,6 +203,9 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
               paramChild (x, "gain")->setAttribute ("value", 7.0);
               paramChild (x, "mode")->setAttribute ("value", -3.0);
               paramChild (x, "scHz")->setAttribute ("value", "not a number");
+              paramChild (x, "lpHz")->setAttribute ("value", "1e4009938960");
+              paramChild (x, "extDb")->setAttribute ("value", "  +3.5dB");
+              paramChild (x, "lsDb")->setAttribute ("value", "-1e-4009938960");
               paramChild (*x.getChildByName ("ABOTHER"), "stereo")->setAttribute ("value", 99.0);
               x.getChildByName ("ABOTHER")->setAttribute ("slot", 5);
           },
@@ -211,6 +214,9 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
               EXPECT_EQ (plain (p, "gain"), 1.0f);
               EXPECT_EQ (plain (p, "mode"), 0.0f);
               EXPECT_EQ (plain (p, "scHz"), 0.0f);
+              EXPECT_EQ (plain (p, "lpHz"), 10000.0f) << "too large: the default";
+              EXPECT_EQ (plain (p, "extDb"), 3.5f);
+              EXPECT_EQ (plain (p, "lsDb"), 0.0f);
               EXPECT_EQ (p.otherSound().values[3], 1.0f);
               EXPECT_EQ (p.currentSlot(), 0);
           } },
