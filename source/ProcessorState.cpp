@@ -279,7 +279,11 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     const ScopedLoading loading (stageLoading);
 
     auto xml = parseEnvelope (data, size);
-    const auto type = apvts.state.getType().toString();
+    juce::String type;
+    {
+        const juce::ScopedLock lock (treeLock);
+        type = apvts.state.getType().toString();
+    }
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (type))
         return;
     // The tree keeps its own type whatever the case of the stored tag.
