@@ -4,7 +4,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/JuceSystemLibs.cmake)
 
 set(KESTRA_LV2_URI "https://vanto.audio/plugins/kestra")
 
-if(APPLE)
+if(NOT KESTRA_WITH_PLUGIN)
+    # Only the shared code is built, for the fuzzer; JUCE wants one format
+    # declared, whose wrapper is then left out of the build below.
+    set(KESTRA_FORMATS VST3)
+elseif(APPLE)
     set(KESTRA_FORMATS AU VST3 Standalone)
 else()
     set(KESTRA_FORMATS VST3 LV2 Standalone)
@@ -29,6 +33,10 @@ juce_add_plugin(Kestra
     COPY_PLUGIN_AFTER_BUILD FALSE
     VST3_CATEGORIES Fx Dynamics
     AU_MAIN_TYPE kAudioUnitType_Effect)
+
+if(NOT KESTRA_WITH_PLUGIN)
+    set_target_properties(Kestra_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()
 
 file(GLOB KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/*.cpp
@@ -63,6 +71,13 @@ target_link_libraries(Kestra
         juce::juce_dsp
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# Under the sanitizers the plug-in's code (JUCE included) is instrumented too,
+# and for the fuzzer it also reports coverage.
+kestra_sanitize(Kestra)
+if(KESTRA_WITH_FUZZ)
+    target_compile_options(Kestra PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 function(kestra_link_plugin_code target)
     target_link_libraries(${target} PRIVATE Kestra)

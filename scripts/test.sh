@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs the whole test suite:
-# the DSP core's tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every test of the Release build (core, processor, hosted plug-ins, tools).
+# the DSP core's tests and a bounded run of the saved-state fuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then every test of the
+# Release build (core, processor, hosted plug-ins, tools).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,13 +12,17 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 export CTEST_OUTPUT_ON_FAILURE=1
 
-echo "== Sanitizer build of the DSP core"
+echo "== Sanitizer build (clang): the DSP core's tests and the saved-state fuzzer"
+# The fuzzer links the plug-in's shared code, so JUCE is compiled here too,
+# with clang and instrumented, but none of the plug-in wrappers.
 mkdir -p build
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_SANITIZE="address;undefined" \
-      -DKESTRA_WITH_PLUGIN=OFF -DKESTRA_WITH_BENCH=OFF -DKESTRA_WITH_TOOLS=OFF > build/sanitize.log 2>&1 \
+cmake -S . -B build/sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRA_SANITIZE="address;undefined" \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DKESTRA_WITH_PLUGIN=OFF -DKESTRA_WITH_FUZZ=ON -DKESTRA_WITH_BENCH=OFF -DKESTRA_WITH_TOOLS=OFF \
+      > build/sanitize.log 2>&1 \
     || { cat build/sanitize.log; exit 1; }
-cmake --build build/sanitize -j"$jobs"
-ctest --test-dir build/sanitize -j"$jobs" --label-exclude tool
+cmake --build build/sanitize-clang -j"$jobs"
+ctest --test-dir build/sanitize-clang -j"$jobs" --label-exclude tool
 
 echo "== Release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release

@@ -73,6 +73,11 @@ RivuradEzerProcessor::RivuradEzerProcessor()
                 tracked.push_back (ranged);
 
     other = sound();
+    later.callback = [this]
+    {
+        gestureOpen = false;
+        abMark();
+    };
     addListener (this);
 }
 
@@ -89,7 +94,8 @@ RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
     s.values.reserve (tracked.size());
     for (auto* p : tracked)
         s.values.push_back (p->getValue());
-    s.preset = apvts.state.getProperty ("preset").toString();
+    const juce::ScopedLock lock (snapshotLock);
+    s.preset = presetName;
     return s;
 }
 
@@ -145,24 +151,13 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
 {
     if (bypassParam != nullptr && index == bypassParam->getParameterIndex() && newValue >= 0.5f)
         bypassOnMs.store (nowMs(), std::memory_order_release);
+    if (stageLoading.load())
+        return;
 }
 
 juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()
 {
     return new RivuradEzerEditor (*this);
-}
-
-void RivuradEzerProcessor::getStateInformation (juce::MemoryBlock& dest)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, dest);
-}
-
-void RivuradEzerProcessor::setStateInformation (const void* data, int size)
-{
-    if (auto xml = getXmlFromBinary (data, size))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

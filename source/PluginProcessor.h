@@ -76,12 +76,64 @@ public:
     int processedChannels() const noexcept { return channels; }
     bool resetPending() const noexcept { return resetRequested.load(); }
 
+    //==========================================================================
+    // A/B compare and undo history (message thread only).
+
+    // One entry of the undo history: both slots and which one is live.
+    struct Step
+    {
+        Sound current;
+        Sound other;
+        int slot = 0;
+    };
+
+    Step step() const;
+    static bool sameStep (const Step& a, const Step& b);
+    void abMark();
+    void abApply (const Step& s);
+    void abSelect (int newSlot);
+    void copySlot();
+    void undo();
+    void redo();
+    bool canUndo();
+    bool canRedo();
+    // Records a gesture end that is still waiting for the message loop.
+    void flushGestureEnd();
+
+    int currentSlot() const noexcept { return slot.load(); }
+    Sound otherSound() const;
+    // Sets a property of the state tree under the lock that saving takes, so
+    // that a save on another thread never copies a tree being changed.
+    void setStateProperty (const juce::Identifier& name, const juce::var& value);
+
+    //==========================================================================
+    // Factory presets. Rows are numbered 1..16 as the menu's item IDs; indexes
+    // (0..15) address the table.
+    struct PresetReading
+    {
+        int index = -1;       // -1: the name is not a factory preset
+        bool modified = false;
+        juce::String text;    // what the preset menu shows
+    };
+
+    void choosePreset (int row);
+    bool presetMatches (int index) const;
+    PresetReading readPreset() const;
+
+    // Set while a saved state is being restored; the equaliser stage reads it
+    // to hold back designs for parameter changes that the load makes.
+    std::atomic<bool> stageLoading { false };
+
 private:
     void run (juce::AudioBuffer<float>& buffer, bool active);
     static double nowMs() noexcept;
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    bool isTrackedIndex (int index) const;
+    void discardHistory();
 
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<bool> resetRequested { false };
@@ -133,6 +185,20 @@ private:
     std::vector<juce::RangedAudioParameter*> tracked;
     Sound other;
     juce::CriticalSection snapshotLock;
+    std::atomic<int> slot { 0 };
+    // The state tree's "preset" property, mirrored under the snapshot lock so
+    // that snapshots never read the tree while another thread replaces it.
+    juce::String presetName;
+    // Guards the state tree itself: its replacement, its copy for saving and
+    // the program's own property changes. Never taken inside a parameter
+    // callback, because the parameters notify their listeners under their own
+    // locks while the tree is replaced.
+    juce::CriticalSection treeLock;
+    std::vector<Step> history;
+    int cursor = -1;
+    bool gestureOpen = false;
+    bool applying = false;
+    std::atomic<bool> stateLoaded { false };
 
     Later later;
     std::atomic<double> bypassOnMs { -1.0e9 };

@@ -1,48 +1,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostLoad.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 // What a host sees of the built plug-in binaries, loaded through JUCE's own
 // VST3 and LV2 hosting.
+using namespace hosted;
+
 namespace
 {
-enum class Format { vst3, lv2 };
-
-const char* formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
-
-std::unique_ptr<juce::AudioPluginInstance> load (Format f, double rate = 48000.0, int block = 512)
-{
-    juce::AudioPluginFormatManager manager;
-    manager.addDefaultFormats();
-    juce::AudioPluginFormat* format = nullptr;
-    for (auto* candidate : manager.getFormats())
-        if (candidate->getName() == formatName (f))
-            format = candidate;
-    if (format == nullptr)
-        return nullptr;
-
-    juce::OwnedArray<juce::PluginDescription> types;
-    if (f == Format::vst3)
-    {
-        format->findAllTypesForFile (types, KESTRA_VST3_PATH);
-    }
-    else
-    {
-        const juce::File bundle (KESTRA_LV2_PATH);
-        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-        format->findAllTypesForFile (types, KESTRA_LV2_URI);
-    }
-    if (types.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    auto instance = manager.createPluginInstance (*types[0], rate, block, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
-
 // Hosts hear of a latency change through the message thread.
 void settle()
 {
