@@ -9,12 +9,7 @@
 TEST (PresetChoice, ChoosesByName)
 {
     const auto names = factoryPresetNames();
-    if (names.isEmpty())
-    {
-        RivuradEzerProcessor p;
-        EXPECT_THROW (applyFactoryPreset (p, "Default"), RenderError);
-        GTEST_SKIP() << "this build has no factory presets";
-    }
+    ASSERT_EQ (names.size(), 16);
 
     for (const auto& name : names)
     {
