@@ -128,11 +128,8 @@ void RivuradEzer::setupStage()
 
 void RivuradEzer::clearStage (int mode) noexcept
 {
-    for (int ch = 0; ch < kMaxChannels; ++ch)
-    {
-        stageState[ch][mode] = {};
-        cross[ch][mode].clear();
-    }
+    stageState[mode] = {};
+    cross[mode].clear();
 }
 
 void RivuradEzer::clearSignalState() noexcept
@@ -143,8 +140,7 @@ void RivuradEzer::clearSignalState() noexcept
         b.clear();
     for (auto& b : band23)
         b.clear();
-    for (auto& d : det)
-        d = {};
+    det = {};
     clearStage (0);
     clearStage (1);
     for (int ch = 0; ch < kMaxChannels; ++ch)
@@ -191,18 +187,18 @@ void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x
     second.interpolate (mid[1], out + 2);
 }
 
-KESTRA_INLINE double RivuradEzer::detectorFilter (int ch, double x) noexcept
+KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
 {
-    auto& st = det[ch];
+    auto& st = det;
     st.dc = flush (st.dc + dcCoef * (x - st.dc), 1e-30);
     x -= st.dc;
     st.low += lpLowCoef * (x - st.low);
     st.high += lpHighCoef * (x - st.high);
-    double c = x + emphLowAmt * st.low + emphHighAmt * (x - st.high);
+    Pair c = x + emphLowAmt * st.low + emphHighAmt * (x - st.high);
     for (int b = 0; b < 3; ++b)
     {
         const auto& f = peak[b];
-        const double y = f.b0 * c + st.s1[b];
+        const Pair y = f.b0 * c + st.s1[b];
         st.s1[b] = flush (st.s2[b] + f.b1 * c - f.a1 * y, 1e-30);
         st.s2[b] = flush (f.b2 * c - f.a2 * y, 1e-30);
         c = y;
@@ -210,38 +206,40 @@ KESTRA_INLINE double RivuradEzer::detectorFilter (int ch, double x) noexcept
     return c;
 }
 
-// One stage flavour over all sub-samples of a base sample. The serial parts
-// (shelves, feedback, cross-band filters) run per channel; the powers, which
-// depend on nothing but their own sample, are gathered and computed as a batch.
+// One stage flavour over all sub-samples of a base sample, both channels side
+// by side. The serial parts (shelves, feedback, cross-band filters) run per
+// sub-sample; the powers, which depend on nothing but their own sample, are
+// gathered and computed as a batch.
 template <int os, int nc>
-KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept
+KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept
 {
     constexpr int kLanes = 4 * kMaxChannels;
     const auto& sc = stage[mode];
+    auto& ss = stageState[mode];
     const int n = nc * os;
     const int padded = (n + 3) & ~3;
     alignas (16) float base[kLanes], expo[kLanes], power[kLanes];
-    double v[kLanes], e[kLanes];
+    Pair v[4], e[4];
     bool unity[kLanes];
 
     for (int k = 0; k < os; ++k)
     {
+        ss.q = flush (ss.q + sc.shelfP * (c[k] - ss.q), 1e-30);
+        v[k] = drive.current * (c[k] + sc.shelfAmt * ss.q);
+        e[k] = abs (v[k]);
+        Pair magnitude = e[k];
+        if (followerOn)
+        {
+            ss.env = flush (ss.env + (e[k] - ss.env) * selectGreater (e[k], ss.env, attCoef, relCoef), 1e-30);
+            magnitude = abs (ss.env);
+        }
+        const Pair r = sc.invThreshold * magnitude;
         for (int ch = 0; ch < nc; ++ch)
         {
-            auto& ss = stageState[ch][mode];
             const int j = ch * os + k;
-            ss.q = flush (ss.q + sc.shelfP * (c[ch][k] - ss.q), 1e-30);
-            v[j] = drive.current * (c[ch][k] + sc.shelfAmt * ss.q);
-            e[j] = std::abs (v[j]);
-            double magnitude = e[j];
-            if (followerOn)
-            {
-                ss.env = flush (ss.env + (e[j] - ss.env) * (e[j] > ss.env ? attCoef : relCoef), 1e-30);
-                magnitude = std::abs (ss.env);
-            }
-            const double r = sc.invThreshold * magnitude;
-            const double rk = sc.kneeExponent == 2.0 ? r * r : (double) fastPow ((float) r, (float) sc.kneeExponent);
-            unity[j] = r < 1e-12;
+            const double rc = r[ch];
+            const double rk = sc.kneeExponent == 2.0 ? rc * rc : (double) fastPow ((float) rc, (float) sc.kneeExponent);
+            unity[j] = rc < 1e-12;
             base[j] = (float) (1.0 + rk);
             expo[j] = (float) sc.gainExponent;
         }
@@ -252,31 +250,40 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], double
 
     for (int k = 0; k < os; ++k)
     {
+        double gains[kMaxChannels] = { 1.0, 1.0 };
         for (int ch = 0; ch < nc; ++ch)
         {
-            auto& ss = stageState[ch][mode];
             const int j = ch * os + k;
             double g = unity[j] ? 1.0 : (double) power[j];
             if (followerOn && tune.followerBlend > 0.0)
-                g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e[j]), tune.followerBlend);
-            const double y = sc.fbN * (v[j] * g - sc.fbA * ss.s);
-            ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
-            double l = std::abs (y) + tune.stageAsymmetry * y;
+                g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e[k][ch]), tune.followerBlend);
+            gains[ch] = g;
+        }
+        const Pair y = sc.fbN * (v[k] * Pair (gains[0], gains[1]) - sc.fbA * ss.s);
+        ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
+        const Pair l = abs (y) + tune.stageAsymmetry * y;
+        Pair t;
+        if (crossOn)
+            t = cross[mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+        for (int ch = 0; ch < nc; ++ch)
+        {
+            const int j = ch * os + k;
+            double lc = l[ch];
             if (crossOn)
             {
-                const double t = cross[ch][mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+                const double tc = t[ch];
                 if (crossLinear)
                 {
-                    l += crossGainLin * t;
+                    lc += crossGainLin * tc;
                 }
                 else
                 {
-                    unity[j] = t < (double) FLT_MIN;    // too small to count
-                    base[j] = unity[j] ? 1.0f : (float) t;
+                    unity[j] = tc < (double) FLT_MIN;    // too small to count
+                    base[j] = unity[j] ? 1.0f : (float) tc;
                     expo[j] = (float) tune.crossExponent;
                 }
             }
-            level[k][ch][mode] = l;
+            level[k][ch][mode] = lc;
         }
     }
 
@@ -467,16 +474,14 @@ void RivuradEzer::run (float* const* io, int numSamples, const float* const* key
         Cell::Drive prepared[4][kMaxChannels];
         const bool prepareAhead = cells[0].preparesDrives();
         double level[4][kMaxChannels][2];
-        double c[kMaxChannels][4];
-        // Channels inner: their filter chains are independent and interleave.
+        Pair c[4];
         for (int k = 0; k < os; ++k)
-            for (int ch = 0; ch < nc; ++ch)
-                c[ch][k] = detectorFilter (ch, detIn[ch][k]);
+            c[k] = detectorFilter (Pair (detIn[0][k], nc == 2 ? detIn[nc - 1][k] : 0.0f));
         if (! stageOn)
         {
             for (int ch = 0; ch < nc; ++ch)
                 for (int k = 0; k < os; ++k)
-                    level[k][ch][0] = level[k][ch][1] = std::abs (c[ch][k]);
+                    level[k][ch][0] = level[k][ch][1] = std::abs (c[k][ch]);
         }
         else
         {

@@ -5,6 +5,7 @@
 #include "oc/Curves.h"
 #include "oc/Detector.h"
 #include "oc/HalfBand.h"
+#include "oc/Pair.h"
 #include "oc/Tune.h"
 
 namespace oc
@@ -84,9 +85,9 @@ private:
     void clearSignalState() noexcept;
     void clearStage (int mode) noexcept;
     void setupStage();
-    double detectorFilter (int ch, double x) noexcept;
+    Pair detectorFilter (Pair x) noexcept;
     template <int os, int nc>
-    void runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept;
+    void runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept;
     template <int OS, int NC>
     void run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
     double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
@@ -96,23 +97,30 @@ private:
     Curves curveSet;
     bool needsReset = false;
 
-    // Detector.
+    // Detector. The filter, stage and cross-band states hold both channels
+    // side by side (the second lane idles in a mono engine).
     double lpLowCoef = 0.0, emphLowAmt = 0.0, lpHighCoef = 0.0, emphHighAmt = 0.0, dcCoef = 0.0;
     detector::Biquad peak[3];
     struct DetectorState
     {
-        double dc = 0.0, low = 0.0, high = 0.0;
-        double s1[3] = { 0.0, 0.0, 0.0 };
-        double s2[3] = { 0.0, 0.0, 0.0 };
+        Pair dc, low, high;
+        Pair s1[3];
+        Pair s2[3];
     };
-    DetectorState det[kMaxChannels];
+    DetectorState det;
 
     // Stage: index 0 compress, 1 limit.
     bool stageOn = false, sameStage = false, followerOn = false;
     double attCoef = 1.0, relCoef = 1.0;
     detector::Stage stage[2];
-    detector::StageState stageState[kMaxChannels][2];
-    Cross cross[kMaxChannels][2];
+    struct StageState
+    {
+        Pair q;      // shelf input state
+        Pair s;      // feedback shelf state
+        Pair env;    // follower
+    };
+    StageState stageState[2];
+    BasicCross<Pair> cross[2];
     int holdLen = 1;
     int holdCount = 0;
     bool compActive = true, limitActive = true, keyWasPresent = false;
