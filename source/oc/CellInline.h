@@ -10,6 +10,15 @@
 #include <cfloat>
 #include <cmath>
 
+// The charge is the longest part of the cell's serial chain: inlined into the
+// engine's loop it keeps u and v in registers instead of passing them through
+// a call.
+#if defined(__GNUC__)
+#define KESTRA_CELL_INLINE inline __attribute__ ((always_inline))
+#else
+#define KESTRA_CELL_INLINE inline
+#endif
+
 namespace oc
 {
 namespace cellunits
@@ -85,7 +94,7 @@ inline void Cell::setTarget (Drive& x, double nepers) const noexcept
     x.k = k;
 }
 
-inline double Cell::charge (const Drive& drive) noexcept
+KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
 {
     const Drive* x = &drive;
     Drive transferred;
