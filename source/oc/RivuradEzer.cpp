@@ -98,6 +98,11 @@ void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves
     dcOutPole = std::exp (-kTwoPi * tune.outputDcHz / fs);
     dcOutGain = (1.0 + dcOutPole) / 2.0;
 
+#if KESTRA_WIDE_ARITHMETIC
+    __builtin_cpu_init();
+    wideArithmetic = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#endif
+
     reset();
 }
 
@@ -407,6 +412,26 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     compActive = runComp;
     limitActive = runLimit;
 
+#if KESTRA_WIDE_ARITHMETIC
+    if (wideArithmetic && allowWideArithmetic)
+    {
+        if (oversampling == 4)
+        {
+            if (nc == 2)
+                runWide<4, 2> (io, numSamples, key, runComp, runLimit);
+            else
+                runWide<4, 1> (io, numSamples, key, runComp, runLimit);
+        }
+        else
+        {
+            if (nc == 2)
+                runWide<2, 2> (io, numSamples, key, runComp, runLimit);
+            else
+                runWide<2, 1> (io, numSamples, key, runComp, runLimit);
+        }
+        return;
+    }
+#endif
     if (oversampling == 4)
     {
         if (nc == 2)
@@ -423,10 +448,31 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     }
 }
 
+template <int OS, int NC>
+void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
+{
+    runSamples<OS, NC> (io, numSamples, key, runComp, runLimit);
+}
+
+#if KESTRA_WIDE_ARITHMETIC
+// The same loop compiled for processors with AVX2 and fused multiply-add. The
+// compiler fuses products with the sums that follow them, which shortens the
+// cell's serial chain; each fused operation rounds once instead of twice, so
+// the output differs from the baseline loop only in the last bits of single
+// precision.
+template <int OS, int NC>
+void RivuradEzer::runWide (float* const* io, int numSamples, const float* const* key, bool runComp,
+                          bool runLimit) noexcept
+{
+    runSamples<OS, NC> (io, numSamples, key, runComp, runLimit);
+}
+#endif
+
 // The sample loop, compiled for each oversampling factor and channel count so
 // that the short per-sub-sample loops unroll.
 template <int OS, int NC>
-void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
+KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, const float* const* key, bool runComp,
+                                            bool runLimit) noexcept
 {
     constexpr int os = OS;
     constexpr int nc = NC;

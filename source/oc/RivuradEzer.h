@@ -8,6 +8,14 @@
 #include "oc/Pair.h"
 #include "oc/Tune.h"
 
+// On x86 with GCC or Clang the sample loop is also compiled for AVX2 with fused
+// multiply-add, chosen at prepare when the processor has them.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KESTRA_WIDE_ARITHMETIC 1
+#else
+#define KESTRA_WIDE_ARITHMETIC 0
+#endif
+
 namespace oc
 {
 // One compressor channel engine for one or two (linked) channels. It
@@ -81,6 +89,10 @@ public:
     double fs = 48000.0;
     bool link = true;           // one shared cell for both channels
 
+    // Whether the AVX2 loop may be used where the processor has it; cleared,
+    // the baseline SSE2 loop runs everywhere (lets tests compare the two).
+    bool allowWideArithmetic = true;
+
 private:
     void clearSignalState() noexcept;
     void clearStage (int mode) noexcept;
@@ -90,12 +102,20 @@ private:
     void runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept;
     template <int OS, int NC>
     void run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
+#if KESTRA_WIDE_ARITHMETIC
+    template <int OS, int NC>
+    __attribute__ ((target ("avx2,fma"))) void runWide (float* const* io, int numSamples, const float* const* key,
+                                                       bool runComp, bool runLimit) noexcept;
+#endif
+    template <int OS, int NC>
+    void runSamples (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
     double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
     float shapeOutput (float y) const noexcept;
 
     Cell cells[kMaxChannels];
     Curves curveSet;
     bool needsReset = false;
+    bool wideArithmetic = false;    // the processor has AVX2 and FMA
 
     // Detector. The filter, stage and cross-band states hold both channels
     // side by side (the second lane idles in a mono engine).
