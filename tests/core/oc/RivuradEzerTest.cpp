@@ -250,21 +250,30 @@ TEST (RivuradEzer, CopiesRunIdentically)
 TEST (RivuradEzer, StereoLinkSharesOneGain)
 {
     // A loud left and a silent right channel: the right output stays silent
-    // and the left is reduced as much as a mono engine on the left alone.
+    // and the left is reduced as much as a mono engine on the left alone. The
+    // baseline loop agrees bit for bit; the AVX2 loop, whose fused operations
+    // the compiler places per channel count, to single precision.
     const double fs = 48000.0;
-    auto stereo = preparedEngine (fs, 2, 1.0);
-    auto mono = preparedEngine (fs, 1, 1.0);
-    auto l = octest::sine (1000.0, 0.5, fs, 9600);
-    std::vector<float> r (l.size(), 0.0f);
-    const auto lMono = octest::runMono (mono, l, 480);
-    float* io[2] = { l.data(), r.data() };
-    stereo.process (io, (int) l.size(), nullptr);
-    for (size_t i = 0; i < l.size(); ++i)
+    for (bool wide : { false, true })
     {
-        ASSERT_EQ (r[i], 0.0f) << i;
-        ASSERT_EQ (l[i], lMono[i]) << i;
+        auto stereo = preparedEngine (fs, 2, 1.0);
+        auto mono = preparedEngine (fs, 1, 1.0);
+        stereo.allowWideArithmetic = mono.allowWideArithmetic = wide;
+        auto l = octest::sine (1000.0, 0.5, fs, 9600);
+        std::vector<float> r (l.size(), 0.0f);
+        const auto lMono = octest::runMono (mono, l, 480);
+        float* io[2] = { l.data(), r.data() };
+        stereo.process (io, (int) l.size(), nullptr);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (r[i], 0.0f) << i;
+            if (wide)
+                ASSERT_NEAR (l[i], lMono[i], 1e-6) << i;
+            else
+                ASSERT_EQ (l[i], lMono[i]) << i;
+        }
+        EXPECT_LT (stereo.lastGain, 0.5);
     }
-    EXPECT_LT (stereo.lastGain, 0.5);
 }
 
 TEST (RivuradEzer, WideAndBaselineLoopsAgree)
