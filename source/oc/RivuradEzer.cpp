@@ -179,9 +179,12 @@ void RivuradEzer::setPeakReduction (double pr) noexcept
     h2Amount.target = t.h2;
 }
 
-void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept
+// The interpolator pair, inlined into the sample loop, where it compiles with
+// the loop's instruction set.
+template <int os>
+KESTRA_INLINE void RivuradEzer::upsample (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept
 {
-    if (oversampling == 2)
+    if (os == 2)
     {
         first.interpolate (x, out);
         return;
@@ -190,6 +193,14 @@ void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x
     first.interpolate (x, mid);
     second.interpolate (mid[0], out);
     second.interpolate (mid[1], out + 2);
+}
+
+void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept
+{
+    if (oversampling == 2)
+        upsample<2> (first, second, x, out);
+    else
+        upsample<4> (first, second, x, out);
 }
 
 KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
@@ -508,9 +519,9 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         {
             input[ch] = sanitise (io[ch][i]);
             io[ch][i] = input[ch];
-            up (band47[ch], band23[ch], input[ch], wet[ch]);
+            upsample<os> (band47[ch], band23[ch], input[ch], wet[ch]);
             if (key != nullptr)
-                up (band47[kMaxChannels + ch], band23[kMaxChannels + ch], sanitise (key[ch][i]), det4[ch]);
+                upsample<os> (band47[kMaxChannels + ch], band23[kMaxChannels + ch], sanitise (key[ch][i]), det4[ch]);
         }
         const float (*detIn)[4] = key != nullptr ? det4 : wet;
 

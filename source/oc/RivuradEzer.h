@@ -98,6 +98,8 @@ private:
     void clearStage (int mode) noexcept;
     void setupStage();
     Pair detectorFilter (Pair x) noexcept;
+    template <int os>
+    void upsample (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept;
     template <int os, int nc>
     void runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept;
     template <int OS, int NC>
