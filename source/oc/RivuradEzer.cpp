@@ -60,7 +60,7 @@ namespace
 
 RivuradEzer::RivuradEzer() noexcept
 {
-    HalfBand<23, 90>::Design d;
+    HalfBand<23, 90, Pair>::Design d;
     for (int j = 0; j < 6; ++j)
         d.odd[j] = kOdd23[j];
     d.centre = kCentre23;
@@ -181,15 +181,15 @@ void RivuradEzer::setPeakReduction (double pr) noexcept
 
 // The interpolator pair, inlined into the sample loop, where it compiles with
 // the loop's instruction set.
-template <int os>
-KESTRA_INLINE void RivuradEzer::upsample (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept
+template <int os, typename T>
+KESTRA_INLINE void RivuradEzer::upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept
 {
     if (os == 2)
     {
         first.interpolate (x, out);
         return;
     }
-    float mid[2];
+    T mid[2];
     first.interpolate (x, mid);
     second.interpolate (mid[0], out);
     second.interpolate (mid[1], out + 2);
@@ -198,9 +198,9 @@ KESTRA_INLINE void RivuradEzer::upsample (HalfBand<47, 65>& first, HalfBand<23, 
 void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept
 {
     if (oversampling == 2)
-        upsample<2> (first, second, x, out);
+        upsample<2, float> (first, second, x, out);
     else
-        upsample<4> (first, second, x, out);
+        upsample<4, float> (first, second, x, out);
 }
 
 KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
@@ -383,11 +383,8 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     {
         // The key path starts from the main input's halfband states, so a key
         // that appears mid-stream does not click the detector.
-        for (int ch = 0; ch < kMaxChannels; ++ch)
-        {
-            band47[kMaxChannels + ch] = band47[ch];
-            band23[kMaxChannels + ch] = band23[ch];
-        }
+        band47[1] = band47[0];
+        band23[1] = band23[0];
     }
     keyWasPresent = key != nullptr;
 
@@ -512,16 +509,27 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         const double blend = limitBlend.current;
         const double h2Scale = tune.h2Enable * h2Amount.current;
 
-        float input[kMaxChannels];
+        float input[kMaxChannels] = { 0.0f, 0.0f };
         float wet[kMaxChannels][4];
         float det4[kMaxChannels][4];
         for (int ch = 0; ch < nc; ++ch)
         {
             input[ch] = sanitise (io[ch][i]);
             io[ch][i] = input[ch];
-            upsample<os> (band47[ch], band23[ch], input[ch], wet[ch]);
-            if (key != nullptr)
-                upsample<os> (band47[kMaxChannels + ch], band23[kMaxChannels + ch], sanitise (key[ch][i]), det4[ch]);
+        }
+        Pair wetPair[4];
+        upsample<os, Pair> (band47[0], band23[0], Pair (input[0], input[1]), wetPair);
+        for (int ch = 0; ch < nc; ++ch)
+            for (int k = 0; k < os; ++k)
+                wet[ch][k] = (float) wetPair[k][ch];
+        if (key != nullptr)
+        {
+            const float keyIn[kMaxChannels] = { sanitise (key[0][i]), nc == 2 ? sanitise (key[nc - 1][i]) : 0.0f };
+            Pair detPair[4];
+            upsample<os, Pair> (band47[1], band23[1], Pair (keyIn[0], keyIn[1]), detPair);
+            for (int ch = 0; ch < nc; ++ch)
+                for (int k = 0; k < os; ++k)
+                    det4[ch][k] = (float) detPair[k][ch];
         }
         const float (*detIn)[4] = key != nullptr ? det4 : wet;
 
@@ -674,19 +682,23 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
             }
         }
 
+        Pair down[4];
+        for (int k = 0; k < os; ++k)
+            down[k] = Pair (wet[0][k], nc == 2 ? wet[nc - 1][k] : 0.0f);
+        Pair decimated;
+        if (os == 4)
+        {
+            const Pair a = band23[0].decimate (down[0], down[1]);
+            const Pair b = band23[0].decimate (down[2], down[3]);
+            decimated = band47[0].decimate (a, b);
+        }
+        else
+        {
+            decimated = band47[0].decimate (down[0], down[1]);
+        }
         for (int ch = 0; ch < nc; ++ch)
         {
-            float w;
-            if (os == 4)
-            {
-                const float a = band23[ch].decimate (wet[ch][0], wet[ch][1]);
-                const float b = band23[ch].decimate (wet[ch][2], wet[ch][3]);
-                w = band47[ch].decimate (a, b);
-            }
-            else
-            {
-                w = band47[ch].decimate (wet[ch][0], wet[ch][1]);
-            }
+            const float w = (float) decimated[ch];
             double o = dcOutGain * ((double) w - dcOutIn[ch]) + dcOutPole * dcOutOut[ch];
             o = flush (o, 1e-20);
             dcOutIn[ch] = w;

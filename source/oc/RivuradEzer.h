@@ -98,8 +98,8 @@ private:
     void clearStage (int mode) noexcept;
     void setupStage();
     Pair detectorFilter (Pair x) noexcept;
-    template <int os>
-    void upsample (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept;
+    template <int os, typename T>
+    static void upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept;
     template <int os, int nc>
     void runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept;
     template <int OS, int NC>
@@ -159,9 +159,10 @@ private:
     double bleedCoef = 0.0;
     double bleed[kMaxChannels] = { 0.0, 0.0 };
 
-    // Oversampling: main input channels 0 and 1, then key channels 0 and 1.
-    HalfBand<47, 65> band47[2 * kMaxChannels];
-    HalfBand<23, 90> band23[2 * kMaxChannels];
+    // Oversampling: index 0 the main input, 1 the key; both channels side by
+    // side in each.
+    HalfBand<47, 65, Pair> band47[2];
+    HalfBand<23, 90, Pair> band23[2];
 
     float dry[kMaxChannels][kMaxLatency] = {};
     int delayPos = 0;
