@@ -89,6 +89,14 @@ public:
         decimPos = 0;
     }
 
+    // Two lanes only: the second lane's interpolator history becomes a copy of
+    // the first's.
+    void copyFirstLaneHistory() noexcept
+    {
+        for (auto& s : interp)
+            s = T (s[0], s[0]);
+    }
+
     // One input sample of the slow rate in, two samples of the fast rate out:
     // the zero-stuffed input filtered by the full halfband (times 2) at the odd
     // instant (the centre tap alone) and at the even one.

@@ -383,8 +383,16 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     {
         // The key path starts from the main input's halfband states, so a key
         // that appears mid-stream does not click the detector.
-        band47[1] = band47[0];
-        band23[1] = band23[0];
+        if (numChannels == 2)
+        {
+            band47[1] = band47[0];
+            band23[1] = band23[0];
+        }
+        else
+        {
+            band47[0].copyFirstLaneHistory();
+            band23[0].copyFirstLaneHistory();
+        }
     }
     keyWasPresent = key != nullptr;
 
@@ -518,15 +526,27 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
             io[ch][i] = input[ch];
         }
         Pair wetPair[4];
-        upsample<os, Pair> (band47[0], band23[0], Pair (input[0], input[1]), wetPair);
-        for (int ch = 0; ch < nc; ++ch)
-            for (int k = 0; k < os; ++k)
-                wet[ch][k] = (float) wetPair[k][ch];
-        if (key != nullptr)
+        if (nc == 1 && key != nullptr)
         {
-            const float keyIn[kMaxChannels] = { sanitise (key[0][i]), nc == 2 ? sanitise (key[nc - 1][i]) : 0.0f };
+            // A mono engine carries its key in the second lane.
+            upsample<os, Pair> (band47[0], band23[0], Pair (input[0], sanitise (key[0][i])), wetPair);
+            for (int k = 0; k < os; ++k)
+            {
+                wet[0][k] = (float) wetPair[k][0];
+                det4[0][k] = (float) wetPair[k][1];
+            }
+        }
+        else
+        {
+            upsample<os, Pair> (band47[0], band23[0], Pair (input[0], input[1]), wetPair);
+            for (int ch = 0; ch < nc; ++ch)
+                for (int k = 0; k < os; ++k)
+                    wet[ch][k] = (float) wetPair[k][ch];
+        }
+        if (nc == 2 && key != nullptr)
+        {
             Pair detPair[4];
-            upsample<os, Pair> (band47[1], band23[1], Pair (keyIn[0], keyIn[1]), detPair);
+            upsample<os, Pair> (band47[1], band23[1], Pair (sanitise (key[0][i]), sanitise (key[nc - 1][i])), detPair);
             for (int ch = 0; ch < nc; ++ch)
                 for (int k = 0; k < os; ++k)
                     det4[ch][k] = (float) detPair[k][ch];

@@ -160,7 +160,7 @@ private:
     double bleed[kMaxChannels] = { 0.0, 0.0 };
 
     // Oversampling: index 0 the main input, 1 the key; both channels side by
-    // side in each.
+    // side in each. A mono engine runs its key in the second lane of index 0.
     HalfBand<47, 65, Pair> band47[2];
     HalfBand<23, 90, Pair> band23[2];
 
