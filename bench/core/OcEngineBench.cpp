@@ -25,10 +25,12 @@ std::vector<float> programSignal (double fs, int n, double phase)
     return x;
 }
 
-// Reports the time per sample frame (one sample of every channel).
-void runProcess (benchmark::State& state, double fs, int channels)
+// Reports the time per sample frame (one sample of every channel). wide
+// false holds the engine to its baseline SSE2 loop on every processor.
+void runProcess (benchmark::State& state, double fs, int channels, bool wide = true)
 {
     oc::RivuradEzer e;
+    e.allowWideArithmetic = wide;
     e.setPeakReduction (0.8);
     e.prepare (fs, channels, nullptr);    // calibrates once per process (cached)
     const int len = (int) fs;             // one second, played in a loop
@@ -66,6 +68,16 @@ void BM_ProcessMono96k (benchmark::State& state)
     runProcess (state, 96000.0, 1);
 }
 
+void BM_ProcessStereo48kBaseline (benchmark::State& state)
+{
+    runProcess (state, 48000.0, 2, false);
+}
+
+void BM_ProcessMono96kBaseline (benchmark::State& state)
+{
+    runProcess (state, 96000.0, 1, false);
+}
+
 // Cold: the calibration itself, as the first prepare of a process pays it.
 void BM_CalibrateCold (benchmark::State& state)
 {
@@ -91,5 +103,7 @@ void BM_PrepareCached (benchmark::State& state)
 
 BENCHMARK (BM_ProcessStereo48k)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessMono96k)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessStereo48kBaseline)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessMono96kBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalibrateCold)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_PrepareCached)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);

@@ -10,6 +10,15 @@
 #include <cfloat>
 #include <cmath>
 
+// A step of the cell is the engine's serial chain: inlined into the engine's
+// loop it keeps u and v in registers instead of passing them through a call,
+// and is compiled with the loop's instruction set.
+#if defined(__GNUC__)
+#define KESTRA_CELL_INLINE inline __attribute__ ((always_inline))
+#else
+#define KESTRA_CELL_INLINE inline
+#endif
+
 namespace oc
 {
 namespace cellunits
@@ -85,7 +94,7 @@ inline void Cell::setTarget (Drive& x, double nepers) const noexcept
     x.k = k;
 }
 
-inline double Cell::charge (const Drive& drive) noexcept
+KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
 {
     const Drive* x = &drive;
     Drive transferred;
@@ -170,7 +179,7 @@ inline double Cell::charge (const Drive& drive) noexcept
     return u;
 }
 
-inline void Cell::finishStep (double du, double dv, double l, double p) noexcept
+KESTRA_CELL_INLINE void Cell::finishStep (double du, double dv, double l, double p) noexcept
 {
     // Traps fill while the cell is lit and leak back; a filling trap takes charge
     // out of the cell in proportion to u and v.
@@ -195,13 +204,13 @@ inline void Cell::finishStep (double du, double dv, double l, double p) noexcept
     }
 }
 
-inline double Cell::step (const Drive& drive) noexcept
+KESTRA_CELL_INLINE double Cell::step (const Drive& drive) noexcept
 {
     charge (drive);
     return discharge();
 }
 
-inline double Cell::discharge() noexcept
+KESTRA_CELL_INLINE double Cell::discharge() noexcept
 {
     if (panelInv > 0.0)
     {

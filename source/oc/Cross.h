@@ -1,22 +1,34 @@
 #pragma once
 
+#include "oc/Pair.h"
+
 #include <cmath>
 
 namespace oc
 {
+namespace crossband
+{
+    inline double flushTiny (double x) noexcept { return std::abs (x) < 1e-30 ? 0.0 : x; }
+    inline Pair flushTiny (Pair x) noexcept { return flush (x, 1e-30); }
+    inline double magnitude (double x) noexcept { return std::abs (x); }
+    inline Pair magnitude (Pair x) noexcept { return abs (x); }
+}
+
 // The cross-band term of the detector stage: the product of a low-passed and a
 // high-passed copy of the stage output. It grows only when the signal carries
-// low and high frequencies at the same time.
-struct Cross
+// low and high frequencies at the same time. T is double, or Pair for the two
+// channels of a stereo engine side by side.
+template <typename T>
+struct BasicCross
 {
-    double l[4] = { 0.0, 0.0, 0.0, 0.0 };
-    double h[4] = { 0.0, 0.0, 0.0, 0.0 };
+    T l[4] = { 0.0, 0.0, 0.0, 0.0 };
+    T h[4] = { 0.0, 0.0, 0.0, 0.0 };
 
-    void clear() noexcept { *this = Cross(); }
+    void clear() noexcept { *this = BasicCross(); }
 
     // lowOrder 2..4 one-pole lowpasses in cascade, highOrder 1..4 one-pole
     // highpasses in cascade; returns |low * high|.
-    double run (double x, double loP, double hiP, int lowOrder, int highOrder) noexcept
+    T run (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
         if (lowOrder == 2 && highOrder == 2)
             return runOrders<2, 2> (x, loP, hiP);
@@ -24,42 +36,44 @@ struct Cross
     }
 
 private:
-    static double flush (double x) noexcept { return std::abs (x) < 1e-30 ? 0.0 : x; }
-
     // The usual orders, unrolled.
     template <int Lo, int Hi>
-    double runOrders (double x, double loP, double hiP) noexcept
+    T runOrders (T x, double loP, double hiP) noexcept
     {
-        double low = x;
+        using crossband::flushTiny;
+        T low = x;
         for (int k = 0; k < Lo; ++k)
         {
-            l[k] = flush (l[k] + loP * (low - l[k]));
+            l[k] = flushTiny (l[k] + loP * (low - l[k]));
             low = l[k];
         }
-        double r = x;
+        T r = x;
         for (int k = 0; k < Hi; ++k)
         {
-            h[k] = flush (h[k] + hiP * (r - h[k]));
+            h[k] = flushTiny (h[k] + hiP * (r - h[k]));
             r -= h[k];
         }
-        return std::abs (low * r);
+        return crossband::magnitude (low * r);
     }
 
-    double runAny (double x, double loP, double hiP, int lowOrder, int highOrder) noexcept
+    T runAny (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
-        double low = x;
+        using crossband::flushTiny;
+        T low = x;
         for (int k = 0; k < lowOrder; ++k)
         {
-            l[k] = flush (l[k] + loP * (low - l[k]));
+            l[k] = flushTiny (l[k] + loP * (low - l[k]));
             low = l[k];
         }
-        double r = x;
+        T r = x;
         for (int k = 0; k < highOrder; ++k)
         {
-            h[k] = flush (h[k] + hiP * (r - h[k]));
+            h[k] = flushTiny (h[k] + hiP * (r - h[k]));
             r -= h[k];
         }
-        return std::abs (low * r);
+        return crossband::magnitude (low * r);
     }
 };
+
+using Cross = BasicCross<double>;
 } // namespace oc

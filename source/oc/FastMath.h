@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
+// Inlined wherever they are used, so that they compile with the caller's
+// instruction set (the engine's loop has an AVX2 build) and need no call.
+#if defined(__GNUC__)
+#define KESTRA_MATH_INLINE inline __attribute__ ((always_inline))
+#else
+#define KESTRA_MATH_INLINE inline
+#endif
+
 namespace oc
 {
 // Exponentials and logarithms for the cell's per-sample charge. They work in
@@ -18,7 +26,7 @@ namespace fastmath
 
     // ln(x) for x > 0: the exponent is split off, the mantissa m is brought to
     // [sqrt(0.5), sqrt(2)) and ln m = 2 atanh(z), z = (m - 1)/(m + 1), |z| <= 0.1716.
-    inline double log (double x) noexcept
+    KESTRA_MATH_INLINE double log (double x) noexcept
     {
         std::uint64_t bits;
         std::memcpy (&bits, &x, sizeof bits);
@@ -38,13 +46,13 @@ namespace fastmath
         return (double) ex * kLn2 + 2.0 * z * s;
     }
 
-    inline double log1p (double x) noexcept
+    KESTRA_MATH_INLINE double log1p (double x) noexcept
     {
         return log (1.0 + x);
     }
 
     // e^x - 1 for |x| <= ln2 / 2, degree 8, relative error below 2e-10.
-    inline double expm1Small (double x) noexcept
+    KESTRA_MATH_INLINE double expm1Small (double x) noexcept
     {
         const double x2 = x * x;
         const double x4 = x2 * x2;
@@ -56,7 +64,7 @@ namespace fastmath
     }
 
     // e^x for |x| < 700: 2^k times e^r, |r| <= ln2 / 2.
-    inline double exp (double x) noexcept
+    KESTRA_MATH_INLINE double exp (double x) noexcept
     {
         const double t = x * kLog2e;
         const double k = (double) (std::int64_t) (t + (t >= 0.0 ? 0.5 : -0.5));
@@ -68,7 +76,7 @@ namespace fastmath
     }
 
     // Relative accuracy is kept near 0.
-    inline double expm1 (double x) noexcept
+    KESTRA_MATH_INLINE double expm1 (double x) noexcept
     {
         return (x > -0.34657 && x < 0.34657) ? expm1Small (x) : exp (x) - 1.0;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "oc/Pair.h"
+
 #include <cmath>
+#include <type_traits>
 
 namespace oc
 {
@@ -8,10 +11,15 @@ namespace oc
 // window rule: Taps = 2M - 1, beta = B / 10. Every even tap but the centre is
 // zero, so only the odd taps are stored. The rings are stored twice so that a
 // window of past samples is always contiguous.
-template <int Taps, int B>
+//
+// T is float, or Pair for two channels filtered side by side (in double
+// precision, with the coefficients rounded to single precision as for float).
+template <int Taps, int B, typename T = float>
 class HalfBand
 {
 public:
+    using Coef = typename std::conditional<std::is_same<T, float>::value, float, double>::type;
+
     static constexpr int kHalf = (Taps + 1) / 2;     // M
     static constexpr int kOdd = kHalf / 2;           // odd taps on one side
     static constexpr int kDelay = (Taps - 1) / 2;    // group delay at the fast rate
@@ -67,41 +75,49 @@ public:
     void setCoefficients (const Design& d) noexcept
     {
         for (int j = 0; j < kOdd; ++j)
-            h[j] = (float) d.odd[j];
-        centre = (float) d.centre;
+            h[j] = (Coef) (float) d.odd[j];
+        centre = (Coef) (float) d.centre;
     }
 
     void clear() noexcept
     {
         for (auto& s : interp)
-            s = 0.0f;
+            s = T (0.0f);
         for (auto& s : decim)
-            s = 0.0f;
+            s = T (0.0f);
         interpPos = 0;
         decimPos = 0;
+    }
+
+    // Two lanes only: the second lane's interpolator history becomes a copy of
+    // the first's.
+    void copyFirstLaneHistory() noexcept
+    {
+        for (auto& s : interp)
+            s = T (s[0], s[0]);
     }
 
     // One input sample of the slow rate in, two samples of the fast rate out:
     // the zero-stuffed input filtered by the full halfband (times 2) at the odd
     // instant (the centre tap alone) and at the even one.
-    void interpolate (float x, float* out) noexcept
+    void interpolate (T x, T* out) noexcept
     {
         interpPos = (interpPos + 1) & (kInterpLen - 1);
         interp[interpPos] = x;
         interp[interpPos + kInterpLen] = x;
         // p[-i] is x[n - i].
-        const float* p = interp + interpPos + kInterpLen;
+        const T* p = interp + interpPos + kInterpLen;
         constexpr int half = kOdd;       // x[n - half] is the sample at the centre
-        out[0] = 2.0f * centre * p[-half];
-        float acc = 0.0f;
+        out[0] = (Coef) 2 * centre * p[-half];
+        T acc = T (0.0f);
         for (int j = 0; j < kOdd; ++j)
             acc += h[j] * (p[-(half - 1) + j] + p[-half - j]);
-        out[1] = 2.0f * acc;
+        out[1] = (Coef) 2 * acc;
     }
 
     // Two consecutive samples of the fast rate in, one of the slow rate out: the
     // full filter evaluated at the newer sample.
-    float decimate (float a, float b) noexcept
+    T decimate (T a, T b) noexcept
     {
         decimPos = (decimPos + 1) & (kDecimLen - 1);
         decim[decimPos] = a;
@@ -109,8 +125,8 @@ public:
         decimPos = (decimPos + 1) & (kDecimLen - 1);
         decim[decimPos] = b;
         decim[decimPos + kDecimLen] = b;
-        const float* p = decim + decimPos + kDecimLen - kDelay;    // the centre sample
-        float acc = centre * p[0];
+        const T* p = decim + decimPos + kDecimLen - kDelay;    // the centre sample
+        T acc = centre * p[0];
         for (int j = 0; j < kOdd; ++j)
         {
             const int k = 2 * j + 1;
@@ -119,11 +135,11 @@ public:
         return acc;
     }
 
-    float h[kOdd] = {};
-    float centre = 0.5f;
-    float interp[2 * kInterpLen] = {};
+    Coef h[kOdd] = {};
+    Coef centre = 0.5f;
+    T interp[2 * kInterpLen] = {};
     int interpPos = 0;
-    float decim[2 * kDecimLen] = {};
+    T decim[2 * kDecimLen] = {};
     int decimPos = 0;
 };
 } // namespace oc

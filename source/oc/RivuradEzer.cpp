@@ -60,7 +60,7 @@ namespace
 
 RivuradEzer::RivuradEzer() noexcept
 {
-    HalfBand<23, 90>::Design d;
+    HalfBand<23, 90, Pair>::Design d;
     for (int j = 0; j < 6; ++j)
         d.odd[j] = kOdd23[j];
     d.centre = kCentre23;
@@ -98,6 +98,11 @@ void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves
     dcOutPole = std::exp (-kTwoPi * tune.outputDcHz / fs);
     dcOutGain = (1.0 + dcOutPole) / 2.0;
 
+#if KESTRA_WIDE_ARITHMETIC
+    __builtin_cpu_init();
+    wideArithmetic = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#endif
+
     reset();
 }
 
@@ -128,11 +133,8 @@ void RivuradEzer::setupStage()
 
 void RivuradEzer::clearStage (int mode) noexcept
 {
-    for (int ch = 0; ch < kMaxChannels; ++ch)
-    {
-        stageState[ch][mode] = {};
-        cross[ch][mode].clear();
-    }
+    stageState[mode] = {};
+    cross[mode].clear();
 }
 
 void RivuradEzer::clearSignalState() noexcept
@@ -143,8 +145,7 @@ void RivuradEzer::clearSignalState() noexcept
         b.clear();
     for (auto& b : band23)
         b.clear();
-    for (auto& d : det)
-        d = {};
+    det = {};
     clearStage (0);
     clearStage (1);
     for (int ch = 0; ch < kMaxChannels; ++ch)
@@ -178,31 +179,42 @@ void RivuradEzer::setPeakReduction (double pr) noexcept
     h2Amount.target = t.h2;
 }
 
-void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept
+// The interpolator pair, inlined into the sample loop, where it compiles with
+// the loop's instruction set.
+template <int os, typename T>
+KESTRA_INLINE void RivuradEzer::upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept
 {
-    if (oversampling == 2)
+    if (os == 2)
     {
         first.interpolate (x, out);
         return;
     }
-    float mid[2];
+    T mid[2];
     first.interpolate (x, mid);
     second.interpolate (mid[0], out);
     second.interpolate (mid[1], out + 2);
 }
 
-KESTRA_INLINE double RivuradEzer::detectorFilter (int ch, double x) noexcept
+void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept
 {
-    auto& st = det[ch];
+    if (oversampling == 2)
+        upsample<2, float> (first, second, x, out);
+    else
+        upsample<4, float> (first, second, x, out);
+}
+
+KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
+{
+    auto& st = det;
     st.dc = flush (st.dc + dcCoef * (x - st.dc), 1e-30);
     x -= st.dc;
     st.low += lpLowCoef * (x - st.low);
     st.high += lpHighCoef * (x - st.high);
-    double c = x + emphLowAmt * st.low + emphHighAmt * (x - st.high);
+    Pair c = x + emphLowAmt * st.low + emphHighAmt * (x - st.high);
     for (int b = 0; b < 3; ++b)
     {
         const auto& f = peak[b];
-        const double y = f.b0 * c + st.s1[b];
+        const Pair y = f.b0 * c + st.s1[b];
         st.s1[b] = flush (st.s2[b] + f.b1 * c - f.a1 * y, 1e-30);
         st.s2[b] = flush (f.b2 * c - f.a2 * y, 1e-30);
         c = y;
@@ -210,38 +222,40 @@ KESTRA_INLINE double RivuradEzer::detectorFilter (int ch, double x) noexcept
     return c;
 }
 
-// One stage flavour over all sub-samples of a base sample. The serial parts
-// (shelves, feedback, cross-band filters) run per channel; the powers, which
-// depend on nothing but their own sample, are gathered and computed as a batch.
+// One stage flavour over all sub-samples of a base sample, both channels side
+// by side. The serial parts (shelves, feedback, cross-band filters) run per
+// sub-sample; the powers, which depend on nothing but their own sample, are
+// gathered and computed as a batch.
 template <int os, int nc>
-KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept
+KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept
 {
     constexpr int kLanes = 4 * kMaxChannels;
     const auto& sc = stage[mode];
+    auto& ss = stageState[mode];
     const int n = nc * os;
     const int padded = (n + 3) & ~3;
     alignas (16) float base[kLanes], expo[kLanes], power[kLanes];
-    double v[kLanes], e[kLanes];
+    Pair v[4], e[4];
     bool unity[kLanes];
 
     for (int k = 0; k < os; ++k)
     {
+        ss.q = flush (ss.q + sc.shelfP * (c[k] - ss.q), 1e-30);
+        v[k] = drive.current * (c[k] + sc.shelfAmt * ss.q);
+        e[k] = abs (v[k]);
+        Pair magnitude = e[k];
+        if (followerOn)
+        {
+            ss.env = flush (ss.env + (e[k] - ss.env) * selectGreater (e[k], ss.env, attCoef, relCoef), 1e-30);
+            magnitude = abs (ss.env);
+        }
+        const Pair r = sc.invThreshold * magnitude;
         for (int ch = 0; ch < nc; ++ch)
         {
-            auto& ss = stageState[ch][mode];
             const int j = ch * os + k;
-            ss.q = flush (ss.q + sc.shelfP * (c[ch][k] - ss.q), 1e-30);
-            v[j] = drive.current * (c[ch][k] + sc.shelfAmt * ss.q);
-            e[j] = std::abs (v[j]);
-            double magnitude = e[j];
-            if (followerOn)
-            {
-                ss.env = flush (ss.env + (e[j] - ss.env) * (e[j] > ss.env ? attCoef : relCoef), 1e-30);
-                magnitude = std::abs (ss.env);
-            }
-            const double r = sc.invThreshold * magnitude;
-            const double rk = sc.kneeExponent == 2.0 ? r * r : (double) fastPow ((float) r, (float) sc.kneeExponent);
-            unity[j] = r < 1e-12;
+            const double rc = r[ch];
+            const double rk = sc.kneeExponent == 2.0 ? rc * rc : (double) fastPow ((float) rc, (float) sc.kneeExponent);
+            unity[j] = rc < 1e-12;
             base[j] = (float) (1.0 + rk);
             expo[j] = (float) sc.gainExponent;
         }
@@ -252,31 +266,40 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const double (*c)[4], double
 
     for (int k = 0; k < os; ++k)
     {
+        double gains[kMaxChannels] = { 1.0, 1.0 };
         for (int ch = 0; ch < nc; ++ch)
         {
-            auto& ss = stageState[ch][mode];
             const int j = ch * os + k;
             double g = unity[j] ? 1.0 : (double) power[j];
             if (followerOn && tune.followerBlend > 0.0)
-                g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e[j]), tune.followerBlend);
-            const double y = sc.fbN * (v[j] * g - sc.fbA * ss.s);
-            ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
-            double l = std::abs (y) + tune.stageAsymmetry * y;
+                g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e[k][ch]), tune.followerBlend);
+            gains[ch] = g;
+        }
+        const Pair y = sc.fbN * (v[k] * Pair (gains[0], gains[1]) - sc.fbA * ss.s);
+        ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
+        const Pair l = abs (y) + tune.stageAsymmetry * y;
+        Pair t;
+        if (crossOn)
+            t = cross[mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+        for (int ch = 0; ch < nc; ++ch)
+        {
+            const int j = ch * os + k;
+            double lc = l[ch];
             if (crossOn)
             {
-                const double t = cross[ch][mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+                const double tc = t[ch];
                 if (crossLinear)
                 {
-                    l += crossGainLin * t;
+                    lc += crossGainLin * tc;
                 }
                 else
                 {
-                    unity[j] = t < (double) FLT_MIN;    // too small to count
-                    base[j] = unity[j] ? 1.0f : (float) t;
+                    unity[j] = tc < (double) FLT_MIN;    // too small to count
+                    base[j] = unity[j] ? 1.0f : (float) tc;
                     expo[j] = (float) tune.crossExponent;
                 }
             }
-            level[k][ch][mode] = l;
+            level[k][ch][mode] = lc;
         }
     }
 
@@ -360,10 +383,15 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     {
         // The key path starts from the main input's halfband states, so a key
         // that appears mid-stream does not click the detector.
-        for (int ch = 0; ch < kMaxChannels; ++ch)
+        if (numChannels == 2)
         {
-            band47[kMaxChannels + ch] = band47[ch];
-            band23[kMaxChannels + ch] = band23[ch];
+            band47[1] = band47[0];
+            band23[1] = band23[0];
+        }
+        else
+        {
+            band47[0].copyFirstLaneHistory();
+            band23[0].copyFirstLaneHistory();
         }
     }
     keyWasPresent = key != nullptr;
@@ -400,6 +428,26 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     compActive = runComp;
     limitActive = runLimit;
 
+#if KESTRA_WIDE_ARITHMETIC
+    if (wideArithmetic && allowWideArithmetic)
+    {
+        if (oversampling == 4)
+        {
+            if (nc == 2)
+                runWide<4, 2> (io, numSamples, key, runComp, runLimit);
+            else
+                runWide<4, 1> (io, numSamples, key, runComp, runLimit);
+        }
+        else
+        {
+            if (nc == 2)
+                runWide<2, 2> (io, numSamples, key, runComp, runLimit);
+            else
+                runWide<2, 1> (io, numSamples, key, runComp, runLimit);
+        }
+        return;
+    }
+#endif
     if (oversampling == 4)
     {
         if (nc == 2)
@@ -416,10 +464,31 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     }
 }
 
+template <int OS, int NC>
+void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
+{
+    runSamples<OS, NC> (io, numSamples, key, runComp, runLimit);
+}
+
+#if KESTRA_WIDE_ARITHMETIC
+// The same loop compiled for processors with AVX2 and fused multiply-add. The
+// compiler fuses products with the sums that follow them, which shortens the
+// cell's serial chain; each fused operation rounds once instead of twice, so
+// the output differs from the baseline loop only in the last bits of single
+// precision.
+template <int OS, int NC>
+void RivuradEzer::runWide (float* const* io, int numSamples, const float* const* key, bool runComp,
+                          bool runLimit) noexcept
+{
+    runSamples<OS, NC> (io, numSamples, key, runComp, runLimit);
+}
+#endif
+
 // The sample loop, compiled for each oversampling factor and channel count so
 // that the short per-sub-sample loops unroll.
 template <int OS, int NC>
-void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
+KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, const float* const* key, bool runComp,
+                                            bool runLimit) noexcept
 {
     constexpr int os = OS;
     constexpr int nc = NC;
@@ -448,16 +517,39 @@ void RivuradEzer::run (float* const* io, int numSamples, const float* const* key
         const double blend = limitBlend.current;
         const double h2Scale = tune.h2Enable * h2Amount.current;
 
-        float input[kMaxChannels];
+        float input[kMaxChannels] = { 0.0f, 0.0f };
         float wet[kMaxChannels][4];
         float det4[kMaxChannels][4];
         for (int ch = 0; ch < nc; ++ch)
         {
             input[ch] = sanitise (io[ch][i]);
             io[ch][i] = input[ch];
-            up (band47[ch], band23[ch], input[ch], wet[ch]);
-            if (key != nullptr)
-                up (band47[kMaxChannels + ch], band23[kMaxChannels + ch], sanitise (key[ch][i]), det4[ch]);
+        }
+        Pair wetPair[4];
+        if (nc == 1 && key != nullptr)
+        {
+            // A mono engine carries its key in the second lane.
+            upsample<os, Pair> (band47[0], band23[0], Pair (input[0], sanitise (key[0][i])), wetPair);
+            for (int k = 0; k < os; ++k)
+            {
+                wet[0][k] = (float) wetPair[k][0];
+                det4[0][k] = (float) wetPair[k][1];
+            }
+        }
+        else
+        {
+            upsample<os, Pair> (band47[0], band23[0], Pair (input[0], input[1]), wetPair);
+            for (int ch = 0; ch < nc; ++ch)
+                for (int k = 0; k < os; ++k)
+                    wet[ch][k] = (float) wetPair[k][ch];
+        }
+        if (nc == 2 && key != nullptr)
+        {
+            Pair detPair[4];
+            upsample<os, Pair> (band47[1], band23[1], Pair (sanitise (key[0][i]), sanitise (key[nc - 1][i])), detPair);
+            for (int ch = 0; ch < nc; ++ch)
+                for (int k = 0; k < os; ++k)
+                    det4[ch][k] = (float) detPair[k][ch];
         }
         const float (*detIn)[4] = key != nullptr ? det4 : wet;
 
@@ -467,16 +559,14 @@ void RivuradEzer::run (float* const* io, int numSamples, const float* const* key
         Cell::Drive prepared[4][kMaxChannels];
         const bool prepareAhead = cells[0].preparesDrives();
         double level[4][kMaxChannels][2];
-        double c[kMaxChannels][4];
-        // Channels inner: their filter chains are independent and interleave.
+        Pair c[4];
         for (int k = 0; k < os; ++k)
-            for (int ch = 0; ch < nc; ++ch)
-                c[ch][k] = detectorFilter (ch, detIn[ch][k]);
+            c[k] = detectorFilter (Pair (detIn[0][k], nc == 2 ? detIn[nc - 1][k] : 0.0f));
         if (! stageOn)
         {
             for (int ch = 0; ch < nc; ++ch)
                 for (int k = 0; k < os; ++k)
-                    level[k][ch][0] = level[k][ch][1] = std::abs (c[ch][k]);
+                    level[k][ch][0] = level[k][ch][1] = std::abs (c[k][ch]);
         }
         else
         {
@@ -612,19 +702,23 @@ void RivuradEzer::run (float* const* io, int numSamples, const float* const* key
             }
         }
 
+        Pair down[4];
+        for (int k = 0; k < os; ++k)
+            down[k] = Pair (wet[0][k], nc == 2 ? wet[nc - 1][k] : 0.0f);
+        Pair decimated;
+        if (os == 4)
+        {
+            const Pair a = band23[0].decimate (down[0], down[1]);
+            const Pair b = band23[0].decimate (down[2], down[3]);
+            decimated = band47[0].decimate (a, b);
+        }
+        else
+        {
+            decimated = band47[0].decimate (down[0], down[1]);
+        }
         for (int ch = 0; ch < nc; ++ch)
         {
-            float w;
-            if (os == 4)
-            {
-                const float a = band23[ch].decimate (wet[ch][0], wet[ch][1]);
-                const float b = band23[ch].decimate (wet[ch][2], wet[ch][3]);
-                w = band47[ch].decimate (a, b);
-            }
-            else
-            {
-                w = band47[ch].decimate (wet[ch][0], wet[ch][1]);
-            }
+            const float w = (float) decimated[ch];
             double o = dcOutGain * ((double) w - dcOutIn[ch]) + dcOutPole * dcOutOut[ch];
             o = flush (o, 1e-20);
             dcOutIn[ch] = w;

@@ -5,7 +5,16 @@
 #include "oc/Curves.h"
 #include "oc/Detector.h"
 #include "oc/HalfBand.h"
+#include "oc/Pair.h"
 #include "oc/Tune.h"
+
+// On x86 with GCC or Clang the sample loop is also compiled for AVX2 with fused
+// multiply-add, chosen at prepare when the processor has them.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KESTRA_WIDE_ARITHMETIC 1
+#else
+#define KESTRA_WIDE_ARITHMETIC 0
+#endif
 
 namespace oc
 {
@@ -80,39 +89,60 @@ public:
     double fs = 48000.0;
     bool link = true;           // one shared cell for both channels
 
+    // Whether the AVX2 loop may be used where the processor has it; cleared,
+    // the baseline SSE2 loop runs everywhere (lets tests compare the two).
+    bool allowWideArithmetic = true;
+
 private:
     void clearSignalState() noexcept;
     void clearStage (int mode) noexcept;
     void setupStage();
-    double detectorFilter (int ch, double x) noexcept;
+    Pair detectorFilter (Pair x) noexcept;
+    template <int os, typename T>
+    static void upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept;
     template <int os, int nc>
-    void runStage (int mode, const double (*c)[4], double (*level)[kMaxChannels][2]) noexcept;
+    void runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept;
     template <int OS, int NC>
     void run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
+#if KESTRA_WIDE_ARITHMETIC
+    template <int OS, int NC>
+    __attribute__ ((target ("avx2,fma"))) void runWide (float* const* io, int numSamples, const float* const* key,
+                                                       bool runComp, bool runLimit) noexcept;
+#endif
+    template <int OS, int NC>
+    void runSamples (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
     double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
     float shapeOutput (float y) const noexcept;
 
     Cell cells[kMaxChannels];
     Curves curveSet;
     bool needsReset = false;
+    bool wideArithmetic = false;    // the processor has AVX2 and FMA
 
-    // Detector.
+    // Detector. The filter, stage and cross-band states hold both channels
+    // side by side (the second lane idles in a mono engine).
     double lpLowCoef = 0.0, emphLowAmt = 0.0, lpHighCoef = 0.0, emphHighAmt = 0.0, dcCoef = 0.0;
     detector::Biquad peak[3];
     struct DetectorState
     {
-        double dc = 0.0, low = 0.0, high = 0.0;
-        double s1[3] = { 0.0, 0.0, 0.0 };
-        double s2[3] = { 0.0, 0.0, 0.0 };
+        Pair dc, low, high;
+        Pair s1[3];
+        Pair s2[3];
     };
-    DetectorState det[kMaxChannels];
+    DetectorState det;
 
     // Stage: index 0 compress, 1 limit.
     bool stageOn = false, sameStage = false, followerOn = false;
     double attCoef = 1.0, relCoef = 1.0;
     detector::Stage stage[2];
-    detector::StageState stageState[kMaxChannels][2];
-    Cross cross[kMaxChannels][2];
+    struct StageState
+    {
+        Pair q;      // shelf input state
+        Pair s;      // feedback shelf state
+        Pair env;    // follower
+    };
+    StageState stageState[2];
+    BasicCross<Pair> cross[2];
     int holdLen = 1;
     int holdCount = 0;
     bool compActive = true, limitActive = true, keyWasPresent = false;
@@ -129,9 +159,10 @@ private:
     double bleedCoef = 0.0;
     double bleed[kMaxChannels] = { 0.0, 0.0 };
 
-    // Oversampling: main input channels 0 and 1, then key channels 0 and 1.
-    HalfBand<47, 65> band47[2 * kMaxChannels];
-    HalfBand<23, 90> band23[2 * kMaxChannels];
+    // Oversampling: index 0 the main input, 1 the key; both channels side by
+    // side in each. A mono engine runs its key in the second lane of index 0.
+    HalfBand<47, 65, Pair> band47[2];
+    HalfBand<23, 90, Pair> band23[2];
 
     float dry[kMaxChannels][kMaxLatency] = {};
     int delayPos = 0;

@@ -250,19 +250,81 @@ TEST (RivuradEzer, CopiesRunIdentically)
 TEST (RivuradEzer, StereoLinkSharesOneGain)
 {
     // A loud left and a silent right channel: the right output stays silent
-    // and the left is reduced as much as a mono engine on the left alone.
+    // and the left is reduced as much as a mono engine on the left alone. The
+    // baseline loop agrees bit for bit; the AVX2 loop, whose fused operations
+    // the compiler places per channel count, to single precision.
     const double fs = 48000.0;
-    auto stereo = preparedEngine (fs, 2, 1.0);
-    auto mono = preparedEngine (fs, 1, 1.0);
-    auto l = octest::sine (1000.0, 0.5, fs, 9600);
-    std::vector<float> r (l.size(), 0.0f);
-    const auto lMono = octest::runMono (mono, l, 480);
-    float* io[2] = { l.data(), r.data() };
-    stereo.process (io, (int) l.size(), nullptr);
-    for (size_t i = 0; i < l.size(); ++i)
+    for (bool wide : { false, true })
     {
-        ASSERT_EQ (r[i], 0.0f) << i;
-        ASSERT_EQ (l[i], lMono[i]) << i;
+        auto stereo = preparedEngine (fs, 2, 1.0);
+        auto mono = preparedEngine (fs, 1, 1.0);
+        stereo.allowWideArithmetic = mono.allowWideArithmetic = wide;
+        auto l = octest::sine (1000.0, 0.5, fs, 9600);
+        std::vector<float> r (l.size(), 0.0f);
+        const auto lMono = octest::runMono (mono, l, 480);
+        float* io[2] = { l.data(), r.data() };
+        stereo.process (io, (int) l.size(), nullptr);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (r[i], 0.0f) << i;
+            if (wide)
+                ASSERT_NEAR (l[i], lMono[i], 1e-6) << i;
+            else
+                ASSERT_EQ (l[i], lMono[i]) << i;
+        }
+        EXPECT_LT (stereo.lastGain, 0.5);
     }
-    EXPECT_LT (stereo.lastGain, 0.5);
+}
+
+TEST (RivuradEzer, WideAndBaselineLoopsAgree)
+{
+    // The AVX2 loop (where the processor has it) fuses multiplies and adds;
+    // the output must stay within single-precision agreement of the baseline
+    // loop over a dense, strongly compressed signal, on every path: linked and
+    // unlinked stereo, an external key, both oversampling factors.
+    struct Case { double fs; int channels; bool link; bool withKey; };
+    for (auto c : { Case { 48000.0, 2, true, false }, Case { 48000.0, 2, false, true },
+                    Case { 96000.0, 1, true, false }, Case { 44100.0, 1, true, true } })
+    {
+        const int n = (int) (0.4 * c.fs);
+        std::vector<std::vector<float>> in, key;
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            auto x = noise (n, 0.3, 7u + (unsigned) ch);
+            const auto tone = octest::sine (90.0 + 40.0 * ch, 0.6, c.fs, n);
+            for (int i = 0; i < n; ++i)
+                x[(size_t) i] = (x[(size_t) i] + tone[(size_t) i]) * (float) (0.2 + 0.8 * ((i / 2000) % 2));
+            in.push_back (x);
+            key.push_back (noise (n, 0.5, 21u + (unsigned) ch));
+        }
+        std::vector<float> out[2][2];
+        for (int path = 0; path < 2; ++path)
+        {
+            auto e = preparedEngine (c.fs, c.channels, 1.0);
+            e.link = c.link;
+            e.allowWideArithmetic = path == 1;
+            for (int ch = 0; ch < c.channels; ++ch)
+                out[path][ch] = in[(size_t) ch];
+            for (int i = 0; i < n; i += 256)
+            {
+                const int m = std::min (256, n - i);
+                float* io[2] = { out[path][0].data() + i, out[path][c.channels - 1].data() + i };
+                const float* k[2] = { key[0].data() + i, key[(size_t) c.channels - 1].data() + i };
+                e.process (io, m, c.withKey ? k : nullptr);
+            }
+        }
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            double err = 0.0, energy = 0.0, worst = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const double a = out[0][ch][(size_t) i], d = out[1][ch][(size_t) i] - a;
+                err += d * d;
+                energy += a * a;
+                worst = std::max (worst, std::abs (d));
+            }
+            EXPECT_LT (10.0 * std::log10 (err / energy + 1e-300), -100.0) << c.fs << " ch " << ch;
+            EXPECT_LT (worst, 1e-5) << c.fs << " ch " << ch;
+        }
+    }
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace oc
+{
+// Two doubles that are worked on together: the two channels of a stereo engine
+// run their side-chain filters side by side in one SSE2 register. Each lane
+// does exactly the arithmetic of the scalar code, so the results are the same
+// bit for bit. Where the compiler has no vector extensions the pair is two
+// plain doubles.
+struct Pair
+{
+#if defined(__GNUC__)
+    typedef double Vec __attribute__ ((vector_size (16)));
+    typedef std::int64_t Mask __attribute__ ((vector_size (16)));
+    Vec v;
+
+    Pair() noexcept : v { 0.0, 0.0 } {}
+    Pair (double x) noexcept : v { x, x } {}
+    Pair (double a, double b) noexcept : v { a, b } {}
+    explicit Pair (Vec x) noexcept : v (x) {}
+
+    double operator[] (int i) const noexcept { return v[i]; }
+
+    friend Pair operator+ (Pair a, Pair b) noexcept { return Pair (a.v + b.v); }
+    friend Pair operator- (Pair a, Pair b) noexcept { return Pair (a.v - b.v); }
+    friend Pair operator* (Pair a, Pair b) noexcept { return Pair (a.v * b.v); }
+
+    friend Pair abs (Pair a) noexcept
+    {
+        const Mask noSign = { INT64_MAX, INT64_MAX };
+        return Pair ((Vec) ((Mask) a.v & noSign));
+    }
+
+    // Lanes whose magnitude is below floor become 0 (NaN passes through).
+    friend Pair flush (Pair a, double floor) noexcept
+    {
+        const Mask tiny = abs (a).v < floor;
+        return Pair ((Vec) ((Mask) a.v & ~tiny));
+    }
+
+    // a where x > y, else b.
+    friend Pair selectGreater (Pair x, Pair y, Pair a, Pair b) noexcept
+    {
+        const Mask m = x.v > y.v;
+        return Pair ((Vec) (((Mask) a.v & m) | ((Mask) b.v & ~m)));
+    }
+#else
+    double v[2];
+
+    Pair() noexcept : v { 0.0, 0.0 } {}
+    Pair (double x) noexcept : v { x, x } {}
+    Pair (double a, double b) noexcept : v { a, b } {}
+
+    double operator[] (int i) const noexcept { return v[i]; }
+
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { a.v[0] + b.v[0], a.v[1] + b.v[1] }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { a.v[0] - b.v[0], a.v[1] - b.v[1] }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { a.v[0] * b.v[0], a.v[1] * b.v[1] }; }
+    friend Pair abs (Pair a) noexcept { return { std::abs (a.v[0]), std::abs (a.v[1]) }; }
+
+    friend Pair flush (Pair a, double floor) noexcept
+    {
+        return { std::abs (a.v[0]) < floor ? 0.0 : a.v[0], std::abs (a.v[1]) < floor ? 0.0 : a.v[1] };
+    }
+
+    friend Pair selectGreater (Pair x, Pair y, Pair a, Pair b) noexcept
+    {
+        return { x.v[0] > y.v[0] ? a.v[0] : b.v[0], x.v[1] > y.v[1] ? a.v[1] : b.v[1] };
+    }
+#endif
+
+    Pair& operator+= (Pair b) noexcept { return *this = *this + b; }
+    Pair& operator-= (Pair b) noexcept { return *this = *this - b; }
+};
+} // namespace oc
