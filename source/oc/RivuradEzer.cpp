@@ -558,6 +558,7 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         double cellDrive[4][kMaxChannels];
         Cell::Drive prepared[4][kMaxChannels];
         const bool prepareAhead = cells[0].preparesDrives();
+        const bool usualCells = cells[0].usual();    // the cells share their tune
         double level[4][kMaxChannels][2];
         Pair c[4];
         for (int k = 0; k < os; ++k)
@@ -637,7 +638,9 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
                 else
                     d = (1.0 - blend) * dc + blend * dl;
                 cellDrive[k][cc] = d;
-                if (prepareAhead)
+                if (usualCells)
+                    prepared[k][cc] = cells[cc].prepareDriveAs<true> (d);
+                else if (prepareAhead)
                     prepared[k][cc] = cells[cc].prepareDrive (d);
             }
 
@@ -646,13 +649,16 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         {
             if (linked)
             {
-                gain[k][0] = gain[k][1] = prepareAhead ? cells[0].step (prepared[k][0])
+                gain[k][0] = gain[k][1] = usualCells     ? cells[0].stepAs<true> (prepared[k][0])
+                                        : prepareAhead ? cells[0].step (prepared[k][0])
                                                        : cells[0].step (cellDrive[k][0]);
             }
             else
             {
                 for (int ch = 0; ch < nc; ++ch)
-                    gain[k][ch] = prepareAhead ? cells[ch].step (prepared[k][ch]) : cells[ch].step (cellDrive[k][ch]);
+                    gain[k][ch] = usualCells     ? cells[ch].stepAs<true> (prepared[k][ch])
+                                : prepareAhead ? cells[ch].step (prepared[k][ch])
+                                               : cells[ch].step (cellDrive[k][ch]);
             }
         }
         lastGain = gain[os - 1][0];
