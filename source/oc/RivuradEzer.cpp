@@ -249,7 +249,7 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
     auto& ss = stageState[mode];
     const int n = nc * os;
     const int padded = (n + 3) & ~3;
-    alignas (16) float base[kLanes], expo[kLanes], power[kLanes];
+    alignas (16) float base[kLanes], power[kLanes];
     Pair v[4], e[4];
     bool unity[kLanes];
 
@@ -272,14 +272,13 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
             const double rk = sc.kneeExponent == 2.0 ? rc * rc : (double) fastPow ((float) rc, (float) sc.kneeExponent);
             unity[j] = rc < 1e-12;
             base[j] = (float) (1.0 + rk);
-            expo[j] = (float) sc.gainExponent;
         }
     }
     ss.q = flush (ss.q, 1e-30);
     ss.env = flush (ss.env, 1e-30);
     for (int j = n; j < padded; ++j)
-        base[j] = expo[j] = 1.0f;
-    fastPowBatch (base, expo, power, padded);
+        base[j] = 1.0f;
+    fastPowBatch (base, (float) sc.gainExponent, power, padded);
 
     for (int k = 0; k < os; ++k)
     {
@@ -313,7 +312,6 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
                 {
                     unity[j] = tc < (double) FLT_MIN;    // too small to count
                     base[j] = unity[j] ? 1.0f : (float) tc;
-                    expo[j] = (float) tune.crossExponent;
                 }
             }
             level[k][ch][mode] = lc;
@@ -326,7 +324,7 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
 
     if (crossOn && ! crossLinear)
     {
-        fastPowBatch (base, expo, power, padded);
+        fastPowBatch (base, (float) tune.crossExponent, power, padded);
         for (int ch = 0; ch < nc; ++ch)
             for (int k = 0; k < os; ++k)
             {
