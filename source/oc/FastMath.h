@@ -25,15 +25,42 @@ namespace fastmath
     constexpr double kLog2e = 1.44269504088896340736;
 
     // Reciprocals and logarithms of the points 1 + i/128 (i = 0 ... 128) that
-    // slice [1, 2), for the logarithm below. Filled from the library log during
-    // static initialisation (nothing calls the logarithm before main).
+    // slice [1, 2), for the logarithm below. Computed by the compiler, so the
+    // table is ready before any code runs.
     struct LogTable
     {
         static constexpr int kBits = 7;
-        double inverse[(1 << kBits) + 1];
-        double logCentre[(1 << kBits) + 1];
+        static constexpr int kSize = (1 << kBits) + 1;
+        double inverse[kSize];
+        double logCentre[kSize];
+
+        // ln x for x in [0.5, 1]: 2 atanh(z), z = (x - 1)/(x + 1), |z| <= 1/3,
+        // summed until the terms no longer change the sum.
+        static constexpr double logOf (double x) noexcept
+        {
+            const double z = (x - 1.0) / (x + 1.0);
+            const double z2 = z * z;
+            double power = z, sum = 0.0;
+            for (int k = 0; k < 40; ++k)
+            {
+                sum += power / (2 * k + 1);
+                power *= z2;
+            }
+            return 2.0 * sum;
+        }
+
+        constexpr LogTable() noexcept : inverse(), logCentre()
+        {
+            for (int i = 0; i < kSize; ++i)
+            {
+                inverse[i] = 1.0 / (1.0 + (double) i / (kSize - 1));
+                // The logarithm of the point the rounded reciprocal stands
+                // for, so that the table and ln(m * inverse) sum to ln m.
+                logCentre[i] = -logOf (inverse[i]);
+            }
+        }
     };
-    extern const LogTable kLogTable;
+    inline constexpr LogTable kLogTable {};
 
     // ln(x) for x > 0 and finite: x = 2^e m with m in [1, 2); m is divided by
     // the nearest slice point c (a multiplication by the tabled reciprocal), so
