@@ -34,6 +34,11 @@ public:
     };
     Drive prepareDrive (double driveDb) const noexcept;
 
+    // The same for the usual configuration, where the options the tune leaves
+    // off are not tested per sample (kUsual true requires usual()).
+    template <bool kUsual>
+    Drive prepareDriveAs (double driveDb) const noexcept;
+
     // Whether a drive can be prepared ahead (the peak hold makes it depend on
     // the cell's state).
     bool preparesDrives() const noexcept { return holdCoef <= 0.0; }
@@ -49,6 +54,19 @@ public:
     // One full sample: charge, decay and traps. Returns the gain in (0, 1].
     double step (double driveDb) noexcept;
     double step (const Drive& drive) noexcept;
+    template <bool kUsual>
+    double stepAs (const Drive& drive) noexcept;
+
+    // Whether the cell runs in its usual configuration: a saturating light
+    // source with the plain memory, a square attack shape with the fourth-power
+    // knee, and no hold, soft level, rate or step limit, excess smoothing,
+    // transfer or decay relief.
+    bool usual() const noexcept
+    {
+        return holdCoef <= 0.0 && panelInv > 0.0 && ! altMemory && excessCoef <= 0.0 && transferCoef <= 0.0
+            && relief <= 0.0 && shape == 2.0 && softInv <= 0.0 && knee > 0.0 && kneePow == 4.0 && rate <= 0.0
+            && stepLim <= 0.0;
+    }
 
     double gain() const noexcept { return 1.0 / (1.0 + u + v); }
 
@@ -86,8 +104,14 @@ public:
     double trapLeak[3] = { 0.0, 0.0, 0.0 };
 
 private:
+    template <bool kUsual>
     void setTarget (Drive& x, double nepers) const noexcept;
-    double discharge() noexcept;
+    template <bool kUsual>
+    double chargeAs (const Drive& drive) noexcept;
+    double discharge() noexcept { return dischargeAs<false>(); }
+    template <bool kUsual>
+    double dischargeAs() noexcept;
+    template <bool kUsual>
     void finishStep (double du, double dv, double l, double p) noexcept;
 };
 } // namespace oc

@@ -27,7 +27,11 @@ namespace cellunits
     constexpr double kDbPerNeper = 8.68588963806503655302;    // 20 / ln(10)
 }
 
-inline Cell::Drive Cell::prepareDrive (double d) const noexcept
+// In the usual configuration (see usual) the options that it leaves off are
+// known at compile time, so their tests drop out of the serial chain; the
+// arithmetic is the same either way.
+template <bool kUsual>
+inline Cell::Drive Cell::prepareDriveAs (double d) const noexcept
 {
     Drive x;
     if (! (d > 0.0))
@@ -36,22 +40,28 @@ inline Cell::Drive Cell::prepareDrive (double d) const noexcept
         x.b = x.r = x.d = x.D = x.k = 0.0;
         return x;
     }
-    if (panelInv > 0.0)
+    if (kUsual || panelInv > 0.0)
     {
         // The light source saturates: the linear excess b is squeezed to r.
         x.b = fastmath::expm1 (d * cellunits::kNeperPerDb);
         x.r = x.b / (panelInv * x.b + 1.0);
-        setTarget (x, fastmath::log1p (x.r));
+        setTarget<kUsual> (x, fastmath::log1p (x.r));
     }
     else
     {
         x.b = x.r = 0.0;
-        setTarget (x, d * cellunits::kNeperPerDb);
+        setTarget<kUsual> (x, d * cellunits::kNeperPerDb);
         x.d = d;
     }
     return x;
 }
 
+inline Cell::Drive Cell::prepareDrive (double d) const noexcept
+{
+    return prepareDriveAs<false> (d);
+}
+
+template <bool kUsual>
 inline void Cell::setTarget (Drive& x, double nepers) const noexcept
 {
     x.D = nepers;
@@ -68,15 +78,15 @@ inline void Cell::setTarget (Drive& x, double nepers) const noexcept
     const double d = x.d;
     double num = attackCoef;
     double den = 1.0;
-    if (shape == 2.0)
+    if (kUsual || shape == 2.0)
         den = nepers;
     else if (shape == 3.0)
         den = nepers * nepers;
-    if (softInv > 0.0)
+    if (! kUsual && softInv > 0.0)
         den *= std::pow (d * softInv, softPow) + 1.0;
-    if (knee > 0.0)
+    if (kUsual || knee > 0.0)
     {
-        if (kneePow == 4.0)
+        if (kUsual || kneePow == 4.0)
         {
             // 1 / ((knee/d)^4 + 1) = d^4 / (d^4 + knee^4)
             const double d2 = d * d;
@@ -94,24 +104,25 @@ inline void Cell::setTarget (Drive& x, double nepers) const noexcept
     x.k = k;
 }
 
-KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
+template <bool kUsual>
+KESTRA_CELL_INLINE double Cell::chargeAs (const Drive& drive) noexcept
 {
     const Drive* x = &drive;
     Drive transferred;
-    if (panelInv > 0.0)
+    if (kUsual || panelInv > 0.0)
     {
         // What saturation removed charges the slow memory.
-        if (relief > 0.0)
+        if (! kUsual && relief > 0.0)
             driveAbove = x->b >= u + v;
         double excessNow = x->b - x->r;
-        if (excessCoef > 0.0)
+        if (! kUsual && excessCoef > 0.0)
         {
             excess += excessCoef * (excessNow - excess);
             excessNow = excess;
         }
-        if (! altMemory && excessNow > v)
+        if ((kUsual || ! altMemory) && excessNow > v)
             v += (excessNow - v) * memCoef;
-        if (transferCoef > 0.0)
+        if (! kUsual && transferCoef > 0.0)
         {
             // Charge above what the light can hold moves over to the memory.
             const double r = std::min (std::max (x->b - v, 0.0), x->r);
@@ -127,7 +138,7 @@ KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
             {
                 transferred = *x;
                 transferred.r = r;
-                setTarget (transferred, fastmath::log1p (r));
+                setTarget<kUsual> (transferred, fastmath::log1p (r));
                 x = &transferred;
             }
         }
@@ -144,14 +155,14 @@ KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
         return u;
 
     double f = o * x->k;
-    if (shape == 2.0)
+    if (kUsual || shape == 2.0)
         f *= o;
     else if (shape == 3.0)
         f *= o * o;
     else if (shape != 1.0)
         f *= std::pow (o / x->D, shape - 1.0);
 
-    if (rate > 0.0)
+    if (! kUsual && rate > 0.0)
     {
         if (ratePow == 1.0)
             f /= f / rate + 1.0;
@@ -159,7 +170,7 @@ KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
             f /= std::pow (1.0 + std::pow (f / rate, ratePow), 1.0 / ratePow);
     }
 
-    if (stepLim > 0.0)
+    if (! kUsual && stepLim > 0.0)
     {
         const double m = fastmath::expm1 (f);
         const double k = stepLim * (1.0 + u) * m;
@@ -179,6 +190,12 @@ KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
     return u;
 }
 
+KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
+{
+    return chargeAs<false> (drive);
+}
+
+template <bool kUsual>
 KESTRA_CELL_INLINE void Cell::finishStep (double du, double dv, double l, double p) noexcept
 {
     // Traps fill while the cell is lit and leak back; a filling trap takes charge
@@ -193,7 +210,7 @@ KESTRA_CELL_INLINE void Cell::finishStep (double du, double dv, double l, double
         taken += g;
     }
 
-    if (panelInv > 0.0)
+    if (kUsual || panelInv > 0.0)
     {
         u += du - p * taken;
         v += dv - (1.0 - p) * taken;
@@ -204,27 +221,34 @@ KESTRA_CELL_INLINE void Cell::finishStep (double du, double dv, double l, double
     }
 }
 
-KESTRA_CELL_INLINE double Cell::step (const Drive& drive) noexcept
+template <bool kUsual>
+KESTRA_CELL_INLINE double Cell::stepAs (const Drive& drive) noexcept
 {
-    charge (drive);
-    return discharge();
+    chargeAs<kUsual> (drive);
+    return dischargeAs<kUsual>();
 }
 
-KESTRA_CELL_INLINE double Cell::discharge() noexcept
+KESTRA_CELL_INLINE double Cell::step (const Drive& drive) noexcept
 {
-    if (panelInv > 0.0)
+    return stepAs<false> (drive);
+}
+
+template <bool kUsual>
+KESTRA_CELL_INLINE double Cell::dischargeAs() noexcept
+{
+    if (kUsual || panelInv > 0.0)
     {
         const double l = u + v;
         const double p = l > 0.0 ? u / l : 1.0;
         double du = -u * decayCoef;
-        double dv = altMemory ? 0.0 : -v * decayCoef;
-        if (relief > 0.0 && driveAbove)
+        double dv = (! kUsual && altMemory) ? 0.0 : -v * decayCoef;
+        if (! kUsual && relief > 0.0 && driveAbove)
         {
             du *= 1.0 - relief;
             dv *= 1.0 - relief;
         }
-        finishStep (du, dv, l, p);
-        if (altMemory)
+        finishStep<kUsual> (du, dv, l, p);
+        if (! kUsual && altMemory)
         {
             if (u < 1e-10)
                 u = 0.0;
@@ -243,7 +267,7 @@ KESTRA_CELL_INLINE double Cell::discharge() noexcept
     }
     else
     {
-        finishStep (-u * decayCoef, 0.0, u, 1.0);
+        finishStep<kUsual> (-u * decayCoef, 0.0, u, 1.0);
         if (u < 1e-10)
             u = 0.0;
         v = 0.0;

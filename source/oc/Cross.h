@@ -31,44 +31,67 @@ struct BasicCross
     T run (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
         if (lowOrder == 2 && highOrder == 2)
-            return runOrders<2, 2> (x, loP, hiP);
-        return runAny (x, loP, hiP, lowOrder, highOrder);
+            return runOrders<2, 2, true> (x, loP, hiP);
+        return runAny<true> (x, loP, hiP, lowOrder, highOrder);
+    }
+
+    // The same without flushing tiny states to zero; a caller running several
+    // samples in a row flushes once after them (flushStates), which keeps the
+    // states out of the subnormal range just the same.
+    T runUnflushed (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
+    {
+        if (lowOrder == 2 && highOrder == 2)
+            return runOrders<2, 2, false> (x, loP, hiP);
+        return runAny<false> (x, loP, hiP, lowOrder, highOrder);
+    }
+
+    void flushStates() noexcept
+    {
+        for (auto& s : l)
+            s = crossband::flushTiny (s);
+        for (auto& s : h)
+            s = crossband::flushTiny (s);
     }
 
 private:
+    template <bool kFlush>
+    static T flushed (T x) noexcept
+    {
+        return kFlush ? crossband::flushTiny (x) : x;
+    }
+
     // The usual orders, unrolled.
-    template <int Lo, int Hi>
+    template <int Lo, int Hi, bool kFlush>
     T runOrders (T x, double loP, double hiP) noexcept
     {
-        using crossband::flushTiny;
         T low = x;
         for (int k = 0; k < Lo; ++k)
         {
-            l[k] = flushTiny (l[k] + loP * (low - l[k]));
+            l[k] = flushed<kFlush> (l[k] + loP * (low - l[k]));
             low = l[k];
         }
         T r = x;
         for (int k = 0; k < Hi; ++k)
         {
-            h[k] = flushTiny (h[k] + hiP * (r - h[k]));
+            h[k] = flushed<kFlush> (h[k] + hiP * (r - h[k]));
             r -= h[k];
         }
         return crossband::magnitude (low * r);
     }
 
+    template <bool kFlush>
     T runAny (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
-        using crossband::flushTiny;
         T low = x;
         for (int k = 0; k < lowOrder; ++k)
         {
-            l[k] = flushTiny (l[k] + loP * (low - l[k]));
+            l[k] = flushed<kFlush> (l[k] + loP * (low - l[k]));
             low = l[k];
         }
         T r = x;
         for (int k = 0; k < highOrder; ++k)
         {
-            h[k] = flushTiny (h[k] + hiP * (r - h[k]));
+            h[k] = flushed<kFlush> (h[k] + hiP * (r - h[k]));
             r -= h[k];
         }
         return crossband::magnitude (low * r);

@@ -24,26 +24,66 @@ namespace fastmath
     constexpr double kLn2 = 0.69314718055994530942;
     constexpr double kLog2e = 1.44269504088896340736;
 
-    // ln(x) for x > 0: the exponent is split off, the mantissa m is brought to
-    // [sqrt(0.5), sqrt(2)) and ln m = 2 atanh(z), z = (m - 1)/(m + 1), |z| <= 0.1716.
+    // Reciprocals and logarithms of the points 1 + i/128 (i = 0 ... 128) that
+    // slice [1, 2), for the logarithm below. Computed by the compiler, so the
+    // table is ready before any code runs.
+    struct LogTable
+    {
+        static constexpr int kBits = 7;
+        static constexpr int kSize = (1 << kBits) + 1;
+        double inverse[kSize];
+        double logCentre[kSize];
+
+        // ln x for x in [0.5, 1]: 2 atanh(z), z = (x - 1)/(x + 1), |z| <= 1/3,
+        // summed until the terms no longer change the sum.
+        static constexpr double logOf (double x) noexcept
+        {
+            const double z = (x - 1.0) / (x + 1.0);
+            const double z2 = z * z;
+            double power = z, sum = 0.0;
+            for (int k = 0; k < 40; ++k)
+            {
+                sum += power / (2 * k + 1);
+                power *= z2;
+            }
+            return 2.0 * sum;
+        }
+
+        constexpr LogTable() noexcept : inverse(), logCentre()
+        {
+            for (int i = 0; i < kSize; ++i)
+            {
+                inverse[i] = 1.0 / (1.0 + (double) i / (kSize - 1));
+                // The logarithm of the point the rounded reciprocal stands
+                // for, so that the table and ln(m * inverse) sum to ln m.
+                logCentre[i] = -logOf (inverse[i]);
+            }
+        }
+    };
+    inline constexpr LogTable kLogTable {};
+
+    // ln(x) for x > 0 and finite: x = 2^e m with m in [1, 2); m is divided by
+    // the nearest slice point c (a multiplication by the tabled reciprocal), so
+    // ln m = ln c + ln(1 + t) with |t| <= 1/256, where a degree 5 series is
+    // exact to 1e-15. No division on the way: the cell's serial chain runs
+    // through here once per sample. ln 1 comes out exactly 0.
     KESTRA_MATH_INLINE double log (double x) noexcept
     {
+        constexpr int kShift = 52 - LogTable::kBits;
+        constexpr std::uint64_t kMantissa = 0x000fffffffffffffull;
         std::uint64_t bits;
         std::memcpy (&bits, &x, sizeof bits);
-        // Offsetting by the bits of sqrt(0.5) puts the mantissa straight into
-        // [sqrt(0.5), sqrt(2)) with the matching exponent.
-        constexpr std::uint64_t kSqrtHalfBits = 0x3fe6a09e667f3bcdull;
-        const std::uint64_t shifted = bits - kSqrtHalfBits;
-        const std::int64_t ex = (std::int64_t) shifted >> 52;
-        bits -= (std::uint64_t) ex << 52;
+        const std::int64_t ex = (std::int64_t) (bits >> 52) - 1023;
+        const std::uint64_t mantissa = bits & kMantissa;
+        const int slice = (int) ((mantissa + (1ull << (kShift - 1))) >> kShift);
+        bits = mantissa | 0x3ff0000000000000ull;
         double m;
         std::memcpy (&m, &bits, sizeof m);
-        const double z = (m - 1.0) / (m + 1.0);
-        const double z2 = z * z;
-        const double z4 = z2 * z2;
+        const double t = m * kLogTable.inverse[slice] - 1.0;
+        const double t2 = t * t;
         // Estrin's scheme keeps the dependency chain short.
-        const double s = (1.0 + z2 * (1.0 / 3)) + z4 * ((1.0 / 5 + z2 * (1.0 / 7)) + z4 * (1.0 / 9 + z2 * (1.0 / 11)));
-        return (double) ex * kLn2 + 2.0 * z * s;
+        const double s = (t - 0.5 * t2) + t2 * t * ((1.0 / 3 - 0.25 * t) + 0.2 * t2);
+        return ((double) ex * kLn2 + kLogTable.logCentre[slice]) + s;
     }
 
     KESTRA_MATH_INLINE double log1p (double x) noexcept

@@ -63,21 +63,21 @@ namespace simd
 } // namespace simd
 #endif
 
-// out[i] = x[i]^y[i] for i < n; n a multiple of 4 up to 8, arrays 16-byte aligned.
-inline void fastPowBatch (const float* x, const float* y, float* out, int n) noexcept
+// out[i] = x[i]^y for i < n; n a multiple of 4 up to 8, arrays 16-byte aligned.
+inline void fastPowBatch (const float* x, float y, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
+    const simd::Float4 b = { y, y, y, y };
     for (int i = 0; i < n; i += 4)
     {
-        simd::Float4 a, b;
+        simd::Float4 a;
         __builtin_memcpy (&a, x + i, sizeof a);
-        __builtin_memcpy (&b, y + i, sizeof b);
         const simd::Float4 p = simd::exp2 (b * simd::log2 (a));
         __builtin_memcpy (out + i, &p, sizeof p);
     }
 #else
     for (int i = 0; i < n; ++i)
-        out[i] = fastPow (x[i], y[i]);
+        out[i] = fastPow (x[i], y);
 #endif
 }
 

@@ -203,10 +203,13 @@ void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x
         upsample<4, float> (first, second, x, out);
 }
 
+// The states are flushed to zero below 1e-30 once per base sample (see
+// flushDetector), not on every sub-sample: a few sub-samples cannot take them
+// from there into the subnormal range.
 KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
 {
     auto& st = det;
-    st.dc = flush (st.dc + dcCoef * (x - st.dc), 1e-30);
+    st.dc = st.dc + dcCoef * (x - st.dc);
     x -= st.dc;
     st.low += lpLowCoef * (x - st.low);
     st.high += lpHighCoef * (x - st.high);
@@ -215,17 +218,29 @@ KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
     {
         const auto& f = peak[b];
         const Pair y = f.b0 * c + st.s1[b];
-        st.s1[b] = flush (st.s2[b] + f.b1 * c - f.a1 * y, 1e-30);
-        st.s2[b] = flush (f.b2 * c - f.a2 * y, 1e-30);
+        st.s1[b] = st.s2[b] + f.b1 * c - f.a1 * y;
+        st.s2[b] = f.b2 * c - f.a2 * y;
         c = y;
     }
     return c;
 }
 
+KESTRA_INLINE void RivuradEzer::flushDetector() noexcept
+{
+    auto& st = det;
+    st.dc = flush (st.dc, 1e-30);
+    for (int b = 0; b < 3; ++b)
+    {
+        st.s1[b] = flush (st.s1[b], 1e-30);
+        st.s2[b] = flush (st.s2[b], 1e-30);
+    }
+}
+
 // One stage flavour over all sub-samples of a base sample, both channels side
 // by side. The serial parts (shelves, feedback, cross-band filters) run per
 // sub-sample; the powers, which depend on nothing but their own sample, are
-// gathered and computed as a batch.
+// gathered and computed as a batch. Tiny states are flushed to zero after the
+// sub-samples.
 template <int os, int nc>
 KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept
 {
@@ -234,19 +249,19 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
     auto& ss = stageState[mode];
     const int n = nc * os;
     const int padded = (n + 3) & ~3;
-    alignas (16) float base[kLanes], expo[kLanes], power[kLanes];
+    alignas (16) float base[kLanes], power[kLanes];
     Pair v[4], e[4];
     bool unity[kLanes];
 
     for (int k = 0; k < os; ++k)
     {
-        ss.q = flush (ss.q + sc.shelfP * (c[k] - ss.q), 1e-30);
+        ss.q = ss.q + sc.shelfP * (c[k] - ss.q);
         v[k] = drive.current * (c[k] + sc.shelfAmt * ss.q);
         e[k] = abs (v[k]);
         Pair magnitude = e[k];
         if (followerOn)
         {
-            ss.env = flush (ss.env + (e[k] - ss.env) * selectGreater (e[k], ss.env, attCoef, relCoef), 1e-30);
+            ss.env = ss.env + (e[k] - ss.env) * selectGreater (e[k], ss.env, attCoef, relCoef);
             magnitude = abs (ss.env);
         }
         const Pair r = sc.invThreshold * magnitude;
@@ -257,12 +272,13 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
             const double rk = sc.kneeExponent == 2.0 ? rc * rc : (double) fastPow ((float) rc, (float) sc.kneeExponent);
             unity[j] = rc < 1e-12;
             base[j] = (float) (1.0 + rk);
-            expo[j] = (float) sc.gainExponent;
         }
     }
+    ss.q = flush (ss.q, 1e-30);
+    ss.env = flush (ss.env, 1e-30);
     for (int j = n; j < padded; ++j)
-        base[j] = expo[j] = 1.0f;
-    fastPowBatch (base, expo, power, padded);
+        base[j] = 1.0f;
+    fastPowBatch (base, (float) sc.gainExponent, power, padded);
 
     for (int k = 0; k < os; ++k)
     {
@@ -276,11 +292,11 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
             gains[ch] = g;
         }
         const Pair y = sc.fbN * (v[k] * Pair (gains[0], gains[1]) - sc.fbA * ss.s);
-        ss.s = flush (ss.s * (1.0 - sc.shelfP) + sc.shelfP * y, 1e-30);
+        ss.s = ss.s * (1.0 - sc.shelfP) + sc.shelfP * y;
         const Pair l = abs (y) + tune.stageAsymmetry * y;
         Pair t;
         if (crossOn)
-            t = cross[mode].run (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+            t = cross[mode].runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
         for (int ch = 0; ch < nc; ++ch)
         {
             const int j = ch * os + k;
@@ -296,16 +312,19 @@ KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*leve
                 {
                     unity[j] = tc < (double) FLT_MIN;    // too small to count
                     base[j] = unity[j] ? 1.0f : (float) tc;
-                    expo[j] = (float) tune.crossExponent;
                 }
             }
             level[k][ch][mode] = lc;
         }
     }
 
+    ss.s = flush (ss.s, 1e-30);
+    if (crossOn)
+        cross[mode].flushStates();
+
     if (crossOn && ! crossLinear)
     {
-        fastPowBatch (base, expo, power, padded);
+        fastPowBatch (base, (float) tune.crossExponent, power, padded);
         for (int ch = 0; ch < nc; ++ch)
             for (int k = 0; k < os; ++k)
             {
@@ -558,10 +577,12 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         double cellDrive[4][kMaxChannels];
         Cell::Drive prepared[4][kMaxChannels];
         const bool prepareAhead = cells[0].preparesDrives();
+        const bool usualCells = cells[0].usual();    // the cells share their tune
         double level[4][kMaxChannels][2];
         Pair c[4];
         for (int k = 0; k < os; ++k)
             c[k] = detectorFilter (Pair (detIn[0][k], nc == 2 ? detIn[nc - 1][k] : 0.0f));
+        flushDetector();
         if (! stageOn)
         {
             for (int ch = 0; ch < nc; ++ch)
@@ -637,7 +658,9 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
                 else
                     d = (1.0 - blend) * dc + blend * dl;
                 cellDrive[k][cc] = d;
-                if (prepareAhead)
+                if (usualCells)
+                    prepared[k][cc] = cells[cc].prepareDriveAs<true> (d);
+                else if (prepareAhead)
                     prepared[k][cc] = cells[cc].prepareDrive (d);
             }
 
@@ -646,13 +669,16 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         {
             if (linked)
             {
-                gain[k][0] = gain[k][1] = prepareAhead ? cells[0].step (prepared[k][0])
+                gain[k][0] = gain[k][1] = usualCells     ? cells[0].stepAs<true> (prepared[k][0])
+                                        : prepareAhead ? cells[0].step (prepared[k][0])
                                                        : cells[0].step (cellDrive[k][0]);
             }
             else
             {
                 for (int ch = 0; ch < nc; ++ch)
-                    gain[k][ch] = prepareAhead ? cells[ch].step (prepared[k][ch]) : cells[ch].step (cellDrive[k][ch]);
+                    gain[k][ch] = usualCells     ? cells[ch].stepAs<true> (prepared[k][ch])
+                                : prepareAhead ? cells[ch].step (prepared[k][ch])
+                                               : cells[ch].step (cellDrive[k][ch]);
             }
         }
         lastGain = gain[os - 1][0];

@@ -98,6 +98,7 @@ private:
     void clearStage (int mode) noexcept;
     void setupStage();
     Pair detectorFilter (Pair x) noexcept;
+    void flushDetector() noexcept;
     template <int os, typename T>
     static void upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept;
     template <int os, int nc>
