@@ -113,6 +113,7 @@ private:
     double dischargeAs() noexcept;
     template <bool kUsual>
     void finishStep (double du, double dv, double l, double p) noexcept;
+    void settleAltMemory() noexcept;
 };
 } // namespace oc
 

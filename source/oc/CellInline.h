@@ -233,6 +233,22 @@ KESTRA_CELL_INLINE double Cell::step (const Drive& drive) noexcept
     return stepAs<false> (drive);
 }
 
+// The alternative memory model: v follows the charge that the light source's
+// saturation implies for the present u, charging with the memory time
+// constant and falling no faster than its own decay.
+KESTRA_CELL_INLINE void Cell::settleAltMemory() noexcept
+{
+    if (u < 1e-10)
+        u = 0.0;
+    v = std::max (v, 0.0);
+    const double c = std::min (0.95 * panel, u);
+    const double w = c * c / (panel - c);
+    if (w > v)
+        v += (w - v) * memCoef;
+    else
+        v = std::max (w, v - v * decayCoef);
+}
+
 template <bool kUsual>
 KESTRA_CELL_INLINE double Cell::dischargeAs() noexcept
 {
@@ -249,17 +265,7 @@ KESTRA_CELL_INLINE double Cell::dischargeAs() noexcept
         }
         finishStep<kUsual> (du, dv, l, p);
         if (! kUsual && altMemory)
-        {
-            if (u < 1e-10)
-                u = 0.0;
-            v = std::max (v, 0.0);
-            const double c = std::min (0.95 * panel, u);
-            const double w = c * c / (panel - c);
-            if (w > v)
-                v += (w - v) * memCoef;
-            else
-                v = std::max (w, v - v * decayCoef);
-        }
+            settleAltMemory();
         if (u < 1e-10)
             u = 0.0;
         if (v < 1e-10)
@@ -287,17 +293,7 @@ inline void Cell::decay() noexcept
     u += du;
     v += dv;
     if (panelInv > 0.0 && altMemory)
-    {
-        if (u < 1e-10)
-            u = 0.0;
-        v = std::max (v, 0.0);
-        const double c = std::min (0.95 * panel, u);
-        const double w = c * c / (panel - c);
-        if (w > v)
-            v += (w - v) * memCoef;
-        else
-            v = std::max (w, v - v * decayCoef);
-    }
+        settleAltMemory();
     if (u < 1e-10)
         u = 0.0;
     if (v < 1e-10)
