@@ -1,15 +1,11 @@
 #include "PluginProcessor.h"
 
+#include "KeyParamIds.h"
 #include "PluginEditor.h"
 #include "TesselParams.h"
 
 namespace
 {
-constexpr const char* kKeyIds[] = {
-    "scHz", "scSlope", "emph", "extKey", "extDb", "listen", "lsOn", "lsHz", "lsDb", "bellOn",
-    "bellHz", "bellDb", "bellQ", "hsOn", "hsHz", "hsDb", "lpOn", "lpHz", "lpSlope"
-};
-
 // Parameters that belong to the moment rather than to the sound: they take no
 // part in A/B snapshots or undo.
 bool isUntracked (const juce::String& id)
@@ -63,7 +59,7 @@ RivuradEzerProcessor::RivuradEzerProcessor()
     for (size_t i = 0; i < tesselRaw.size(); ++i)
         tesselRaw[i] = rawValue (tsst::kIds[i]);
     for (size_t i = 0; i < keyRaw.size(); ++i)
-        keyRaw[i] = rawParam (kKeyIds[i]);
+        keyRaw[i] = rawParam (keyparams::kIds[i]);
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter ("bypass"));
     jassert (bypassParam != nullptr);
 

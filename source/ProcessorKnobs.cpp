@@ -1,3 +1,4 @@
+#include "KeyParamIds.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -5,13 +6,6 @@
 
 namespace
 {
-// Positions of the key parameters in keyRaw (host order).
-enum KeyIndex
-{
-    kScHz, kScSlope, kEmph, kExtKey, kExtDb, kListen, kLsOn, kLsHz, kLsDb, kBellOn,
-    kBellHz, kBellDb, kBellQ, kHsOn, kHsHz, kHsDb, kLpOn, kLpHz, kLpSlope
-};
-
 // Below this the key high-pass is off.
 constexpr double kHighPassOffHz = 20.0;
 
@@ -39,28 +33,28 @@ void RivuradEzerProcessor::setKnobs (bool active) noexcept
     comp.requestedMode = choice (raw.stereo.read(), 2);
 
     oc::KeyParams k;
-    const double hp = keyRaw[kScHz].read();
+    const double hp = keyRaw[keyparams::scHz].read();
     k.hpHz = hp >= kHighPassOffHz ? hp : 0.0;
-    k.hpSlope = slopeDb (choice (keyRaw[kScSlope].read(), 2));
-    k.lsOn = keyRaw[kLsOn].on();
-    k.bellOn = keyRaw[kBellOn].on();
-    k.hsOn = keyRaw[kHsOn].on();
-    k.lpOn = keyRaw[kLpOn].on();
-    k.lsHz = keyRaw[kLsHz].read();
-    k.bellHz = keyRaw[kBellHz].read();
-    k.hsHz = keyRaw[kHsHz].read();
-    k.lpHz = keyRaw[kLpHz].read();
-    k.lsDb = keyRaw[kLsDb].read();
-    k.bellDb = keyRaw[kBellDb].read();
-    k.hsDb = keyRaw[kHsDb].read();
-    k.bellQ = keyRaw[kBellQ].read();
-    k.lpSlope = slopeDb (choice (keyRaw[kLpSlope].read(), 2));
-    k.emphDb = keyRaw[kEmph].read();
-    k.extKey = keyRaw[kExtKey].on();
-    k.extDb = keyRaw[kExtDb].read();
+    k.hpSlope = slopeDb (choice (keyRaw[keyparams::scSlope].read(), 2));
+    k.lsOn = keyRaw[keyparams::lsOn].on();
+    k.bellOn = keyRaw[keyparams::bellOn].on();
+    k.hsOn = keyRaw[keyparams::hsOn].on();
+    k.lpOn = keyRaw[keyparams::lpOn].on();
+    k.lsHz = keyRaw[keyparams::lsHz].read();
+    k.bellHz = keyRaw[keyparams::bellHz].read();
+    k.hsHz = keyRaw[keyparams::hsHz].read();
+    k.lpHz = keyRaw[keyparams::lpHz].read();
+    k.lsDb = keyRaw[keyparams::lsDb].read();
+    k.bellDb = keyRaw[keyparams::bellDb].read();
+    k.hsDb = keyRaw[keyparams::hsDb].read();
+    k.bellQ = keyRaw[keyparams::bellQ].read();
+    k.lpSlope = slopeDb (choice (keyRaw[keyparams::lpSlope].read(), 2));
+    k.emphDb = keyRaw[keyparams::emph].read();
+    k.extKey = keyRaw[keyparams::extKey].on();
+    k.extDb = keyRaw[keyparams::extDb].read();
     comp.keyParams = k;
 
-    comp.listenTarget = keyRaw[kListen].on() ? 1.0 : 0.0;
+    comp.listenTarget = keyRaw[keyparams::listen].on() ? 1.0 : 0.0;
     comp.mixTarget = std::clamp (raw.mix.read(), 0.0, 1.0);
     comp.match = raw.match.on();
     comp.active = active;

@@ -1,3 +1,4 @@
+#include "EveryKeyFilter.h"
 #include "oc/KeyChain.h"
 
 #include <benchmark/benchmark.h>
@@ -18,16 +19,7 @@ void keyChain (benchmark::State& state)
     const bool gliding = state.range (0) != 0;
     oc::KeyChain chain;
     chain.prepare (kFs);
-    oc::KeyParams p;
-    p.hpHz = 80.0;
-    p.hpSlope = 24;
-    p.lsOn = p.bellOn = p.hsOn = p.lpOn = true;
-    p.lsDb = -6.0;
-    p.bellDb = 6.0;
-    p.hsDb = 3.0;
-    p.lpSlope = 24;
-    p.emphDb = 6.0;
-    p.extKey = true;
+    oc::KeyParams p = everyKeyFilterOn();
     chain.set (p, false);
     chain.reset ();
 

@@ -1,3 +1,4 @@
+#include "EveryKeyFilter.h"
 #include "oc/StereoComp.h"
 
 #include <benchmark/benchmark.h>
@@ -43,17 +44,8 @@ struct Rig
         c.requestedMode = mode;
         if (keyFilter)
         {
-            auto& k = c.keyParams;
-            k.hpHz = 80.0;
-            k.hpSlope = 24;
-            k.lsOn = k.bellOn = k.hsOn = k.lpOn = true;
-            k.lsDb = -6.0;
-            k.bellDb = 6.0;
-            k.hsDb = 3.0;
-            k.lpSlope = 24;
-            k.emphDb = 6.0;
-            k.extKey = true;
-            k.extDb = 6.0;
+            c.keyParams = everyKeyFilterOn();
+            c.keyParams.extDb = 6.0;
         }
         c.grRingOn = true;
         c.keyRingOn = true;

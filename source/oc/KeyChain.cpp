@@ -1,4 +1,5 @@
 #include "oc/KeyChain.h"
+#include "oc/Ramp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +14,6 @@ constexpr double kHpIdleHz = 1000.0;
 constexpr double kMaxExtDb = 40.0;
 constexpr double kMaxEmphasisDb = 12.0;
 
-void rampTowards (double& cur, double target, double step) noexcept
-{
-    if (cur < target)
-        cur = std::min (cur + step, target);
-    else if (cur > target)
-        cur = std::max (cur - step, target);
-}
 } // namespace
 
 void KeyChain::prepare (double sampleRate) noexcept

@@ -1,4 +1,5 @@
 #include "oc/StereoComp.h"
+#include "oc/Ramp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,13 +29,6 @@ inline float sanitise (float x) noexcept
     return (x < StereoComp::kMaxInput && x > -StereoComp::kMaxInput) ? x : 0.0f;
 }
 
-inline void rampTowards (double& cur, double target, double step) noexcept
-{
-    if (cur < target)
-        cur = std::min (cur + step, target);
-    else if (cur > target)
-        cur = std::max (cur - step, target);
-}
 
 int samplesFor (double seconds, double fs) noexcept
 {

@@ -1,4 +1,5 @@
 #include "oc/key/Eq.h"
+#include "oc/Ramp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +26,6 @@ bool glideTowards (double& cur, double target, double coef, double snap) noexcep
     return true;
 }
 
-void rampTowards (double& cur, double target, double step) noexcept
-{
-    if (cur < target)
-        cur = std::min (cur + step, target);
-    else if (cur > target)
-        cur = std::max (cur - step, target);
-}
 
 double blend (double u, double y, double w) noexcept
 {

@@ -14,15 +14,7 @@ namespace
 void renderDemo (benchmark::State& state)
 {
     const auto demo = synthesiseDemo();
-    SignalSource source;
-    source.channels = demo.getNumChannels();
-    source.length = demo.getNumSamples();
-    source.sampleRate = kDemoSampleRate;
-    source.read = [&demo] (juce::AudioBuffer<float>& dest, int destStart, juce::int64 start, int count)
-    {
-        for (int c = 0; c < dest.getNumChannels(); ++c)
-            dest.copyFrom (c, destStart, demo, c, (int) start, count);
-    };
+    const auto source = sourceFor (demo, kDemoSampleRate);
 
     RivuradEzerProcessor processor;
     RenderCallbacks callbacks;

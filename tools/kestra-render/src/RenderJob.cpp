@@ -42,20 +42,6 @@ SignalSource sourceFor (juce::AudioFormatReader& reader, const juce::String& rol
     return s;
 }
 
-SignalSource sourceFor (const juce::AudioBuffer<float>& buffer, double sampleRate)
-{
-    SignalSource s;
-    s.channels = buffer.getNumChannels();
-    s.length = buffer.getNumSamples();
-    s.sampleRate = sampleRate;
-    s.read = [&buffer] (juce::AudioBuffer<float>& dest, int destStart, juce::int64 start, int count)
-    {
-        for (int c = 0; c < dest.getNumChannels(); ++c)
-            dest.copyFrom (c, destStart, buffer, c, (int) start, count);
-    };
-    return s;
-}
-
 bool setsParameter (const Options& o, const juce::String& id)
 {
     for (const auto& s : o.sets)

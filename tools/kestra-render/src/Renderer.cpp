@@ -117,3 +117,17 @@ RenderStats renderThrough (juce::AudioProcessor& processor, const SignalSource& 
     stats.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     return stats;
 }
+
+SignalSource sourceFor (const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    SignalSource s;
+    s.channels = buffer.getNumChannels();
+    s.length = buffer.getNumSamples();
+    s.sampleRate = sampleRate;
+    s.read = [&buffer] (juce::AudioBuffer<float>& dest, int destStart, juce::int64 start, int count)
+    {
+        for (int c = 0; c < dest.getNumChannels(); ++c)
+            dest.copyFrom (c, destStart, buffer, c, (int) start, count);
+    };
+    return s;
+}

@@ -22,6 +22,9 @@ struct SignalSource
     std::function<void (juce::AudioBuffer<float>& dest, int destStart, juce::int64 start, int count)> read;
 };
 
+// A signal held in memory; the buffer must outlive the source.
+SignalSource sourceFor (const juce::AudioBuffer<float>& buffer, double sampleRate);
+
 struct RenderCallbacks
 {
     // The input as it goes in, at its own sample positions.
