@@ -39,6 +39,12 @@ public:
     template <bool kUsual>
     Drive prepareDriveAs (double driveDb) const noexcept;
 
+    // prepareDriveAs<true> of n drives (requires usual()); with kVector four
+    // at a time in vector registers, where the compiler has vector extensions
+    // (worth it where the registers hold four doubles).
+    template <bool kVector>
+    void prepareUsualDrives (const double* driveDb, Drive* out, int n) const noexcept;
+
     // Whether a drive can be prepared ahead (the peak hold makes it depend on
     // the cell's state).
     bool preparesDrives() const noexcept { return holdCoef <= 0.0; }

@@ -4,6 +4,7 @@
 // interleave them with its other work. Included by Cell.h only.
 
 #include "oc/FastMath.h"
+#include "oc/FastMath4.h"
 #include "oc/FastPow.h"
 
 #include <algorithm>
@@ -55,6 +56,46 @@ inline Cell::Drive Cell::prepareDriveAs (double d) const noexcept
     }
     return x;
 }
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"    // inlined: no calling convention applies
+#endif
+template <bool kVector>
+KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, Drive* out, int n) const noexcept
+{
+    int i = 0;
+#if defined(__GNUC__)
+    using namespace fastmath::x4;
+    for (; kVector && i + 4 <= n; i += 4)
+    {
+        Double4 d;
+        __builtin_memcpy (&d, driveDb + i, sizeof d);
+        const Int4 lit = d > 0.0;
+        const Double4 safe = select (lit, d, splat (0.0));
+        const Double4 b = expm1 (safe * cellunits::kNeperPerDb);
+        const Double4 r = b / (panelInv * b + 1.0);
+        const Double4 nepers = log (1.0 + r);
+        const Double4 dB = nepers * cellunits::kDbPerNeper;
+        const Double4 d2 = dB * dB;
+        const Double4 d4 = d2 * d2;
+        const Double4 k = (attackCoef * d4) / (nepers * (d4 + knee4));
+        const Double4 zero = splat (0.0);
+        const Double4 bOut = select (lit, b, zero);
+        const Double4 rOut = select (lit, r, zero);
+        const Double4 dOut = select (lit, dB, zero);
+        const Double4 nOut = select (lit, nepers, zero);
+        const Double4 kOut = select (lit & (dB > 0.0), k, zero);
+        for (int lane = 0; lane < 4; ++lane)
+            out[i + lane] = Drive { bOut[lane], rOut[lane], dOut[lane], nOut[lane], kOut[lane] };
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = prepareDriveAs<true> (driveDb[i]);
+}
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 inline Cell::Drive Cell::prepareDrive (double d) const noexcept
 {

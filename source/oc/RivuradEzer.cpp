@@ -16,6 +16,9 @@
 // into the sample loop lets the compiler overlap their work.
 #if defined(__GNUC__)
 #define KESTRA_INLINE inline __attribute__ ((always_inline))
+// The vector helpers are always inlined, so GCC's note that passing AVX vectors
+// by value changes the calling convention never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #else
 #define KESTRA_INLINE inline
 #endif
@@ -236,105 +239,6 @@ KESTRA_INLINE void RivuradEzer::flushDetector() noexcept
     }
 }
 
-// One stage flavour over all sub-samples of a base sample, both channels side
-// by side. The serial parts (shelves, feedback, cross-band filters) run per
-// sub-sample; the powers, which depend on nothing but their own sample, are
-// gathered and computed as a batch. Tiny states are flushed to zero after the
-// sub-samples.
-template <int os, int nc>
-KESTRA_INLINE void RivuradEzer::runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept
-{
-    constexpr int kLanes = 4 * kMaxChannels;
-    const auto& sc = stage[mode];
-    auto& ss = stageState[mode];
-    const int n = nc * os;
-    const int padded = (n + 3) & ~3;
-    alignas (16) float base[kLanes], power[kLanes];
-    Pair v[4], e[4];
-    bool unity[kLanes];
-
-    for (int k = 0; k < os; ++k)
-    {
-        ss.q = ss.q + sc.shelfP * (c[k] - ss.q);
-        v[k] = drive.current * (c[k] + sc.shelfAmt * ss.q);
-        e[k] = abs (v[k]);
-        Pair magnitude = e[k];
-        if (followerOn)
-        {
-            ss.env = ss.env + (e[k] - ss.env) * selectGreater (e[k], ss.env, attCoef, relCoef);
-            magnitude = abs (ss.env);
-        }
-        const Pair r = sc.invThreshold * magnitude;
-        for (int ch = 0; ch < nc; ++ch)
-        {
-            const int j = ch * os + k;
-            const double rc = r[ch];
-            const double rk = sc.kneeExponent == 2.0 ? rc * rc : (double) fastPow ((float) rc, (float) sc.kneeExponent);
-            unity[j] = rc < 1e-12;
-            base[j] = (float) (1.0 + rk);
-        }
-    }
-    ss.q = flush (ss.q, 1e-30);
-    ss.env = flush (ss.env, 1e-30);
-    for (int j = n; j < padded; ++j)
-        base[j] = 1.0f;
-    fastPowBatch (base, (float) sc.gainExponent, power, padded);
-
-    for (int k = 0; k < os; ++k)
-    {
-        double gains[kMaxChannels] = { 1.0, 1.0 };
-        for (int ch = 0; ch < nc; ++ch)
-        {
-            const int j = ch * os + k;
-            double g = unity[j] ? 1.0 : (double) power[j];
-            if (followerOn && tune.followerBlend > 0.0)
-                g = std::pow (g, 1.0 - tune.followerBlend) * std::pow (stageGain (sc, e[k][ch]), tune.followerBlend);
-            gains[ch] = g;
-        }
-        const Pair y = sc.fbN * (v[k] * Pair (gains[0], gains[1]) - sc.fbA * ss.s);
-        ss.s = ss.s * (1.0 - sc.shelfP) + sc.shelfP * y;
-        const Pair l = abs (y) + tune.stageAsymmetry * y;
-        Pair t;
-        if (crossOn)
-            t = cross[mode].runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
-        for (int ch = 0; ch < nc; ++ch)
-        {
-            const int j = ch * os + k;
-            double lc = l[ch];
-            if (crossOn)
-            {
-                const double tc = t[ch];
-                if (crossLinear)
-                {
-                    lc += crossGainLin * tc;
-                }
-                else
-                {
-                    unity[j] = tc < (double) FLT_MIN;    // too small to count
-                    base[j] = unity[j] ? 1.0f : (float) tc;
-                }
-            }
-            level[k][ch][mode] = lc;
-        }
-    }
-
-    ss.s = flush (ss.s, 1e-30);
-    if (crossOn)
-        cross[mode].flushStates();
-
-    if (crossOn && ! crossLinear)
-    {
-        fastPowBatch (base, (float) tune.crossExponent, power, padded);
-        for (int ch = 0; ch < nc; ++ch)
-            for (int k = 0; k < os; ++k)
-            {
-                const int j = ch * os + k;
-                if (! unity[j])
-                    level[k][ch][mode] += crossGainPow * (double) power[j];
-            }
-    }
-}
-
 KESTRA_INLINE double RivuradEzer::stageGain (const detector::Stage& sc, double magnitude) const noexcept
 {
     const double r = sc.invThreshold * magnitude;
@@ -486,7 +390,7 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
 template <int OS, int NC>
 void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
 {
-    runSamples<OS, NC> (io, numSamples, key, runComp, runLimit);
+    runSamples<OS, NC, false> (io, numSamples, key, runComp, runLimit);
 }
 
 #if KESTRA_WIDE_ARITHMETIC
@@ -499,25 +403,62 @@ template <int OS, int NC>
 void RivuradEzer::runWide (float* const* io, int numSamples, const float* const* key, bool runComp,
                           bool runLimit) noexcept
 {
-    runSamples<OS, NC> (io, numSamples, key, runComp, runLimit);
+    runSamples<OS, NC, true> (io, numSamples, key, runComp, runLimit);
 }
 #endif
 
-// The sample loop, compiled for each oversampling factor and channel count so
-// that the short per-sub-sample loops unroll.
-template <int OS, int NC>
-KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, const float* const* key, bool runComp,
-                                            bool runLimit) noexcept
+// The sample loop works through the block in chunks of kChunkSub oversampled
+// samples, one phase at a time: the smoothed controls, the interpolation, the
+// detector filters, the stages, the curve lookups, the cells, the output
+// stage, the decimation. Phases whose samples do not depend on each other
+// (the powers, logarithms, curve lookups, drive preparation and output
+// shaping) run as plain loops over the chunk, which the compiler turns into
+// vector code; the recursive filters and the cells run sample by sample as
+// before. Every sample sees exactly the arithmetic of a sample-by-sample loop.
+namespace
 {
-    constexpr int os = OS;
-    constexpr int nc = NC;
-    const bool linked = link && nc == 2;
-    const float indexOffset = (float) (2.0 * (tune.detectorOffsetDb - curveSet.calibDb + 56.0));
-    const bool withBleed = tune.sidechainBleed != 0.0;
-    const bool withH2 = tune.h2Enable != 0.0;
-    const bool h2SoftOn = tune.h2Soft > 0.0;
+    constexpr int kChunkSub = 64;    // oversampled samples per chunk
+    constexpr int kChunkBase = kChunkSub / 2;
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int padded4 (int n) noexcept
+    {
+        return (n + 3) & ~3;
+    }
+}
+
+struct RivuradEzer::Chunk
+{
+    // Per base sample.
+    double drive[kChunkBase];
+    double makeup[kChunkBase];
+    double h2Scale[kChunkBase];
+    double blend[kChunkBase];
+    double active[kChunkBase];
+    float input[kMaxChannels][kChunkBase];
+
+    // Per oversampled sample, channel by channel.
+    alignas (32) float wet[kMaxChannels][kChunkSub];
+    alignas (32) float key[kMaxChannels][kChunkSub];
+    Pair c[kChunkSub];
+    Pair v[kChunkSub];
+    Pair e[kChunkSub];
+    double level[2][kMaxChannels][kChunkSub];    // [stage][channel]
+    alignas (32) float base[kMaxChannels][kChunkSub];
+    alignas (32) float power[kMaxChannels][kChunkSub];
+    bool unity[kMaxChannels][kChunkSub];
+    alignas (32) float lambda[kChunkSub];
+    alignas (32) float log2Lambda[kChunkSub];
+    double curveDrive[2][kMaxChannels][kChunkSub];    // [stage][cell]
+    double cellDrive[kMaxChannels][kChunkSub];
+    Cell::Drive prepared[kMaxChannels][kChunkSub];
+    double gain[kMaxChannels][kChunkSub];
+    alignas (32) float h2In[kChunkSub];
+    alignas (32) float h2Out[kChunkSub];
+};
+
+KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
     {
         smooth (drive, smoothCoef);
         smooth (makeup, smoothCoef);
@@ -533,206 +474,406 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         snapWithin (limitBlend);
         snapWithin (active);
 
-        const double blend = limitBlend.current;
-        const double h2Scale = tune.h2Enable * h2Amount.current;
+        w.drive[i] = drive.current;
+        w.makeup[i] = makeup.current;
+        w.h2Scale[i] = tune.h2Enable * h2Amount.current;
+        w.blend[i] = limitBlend.current;
+        w.active[i] = active.current;
+    }
+}
 
-        float input[kMaxChannels] = { 0.0f, 0.0f };
-        float wet[kMaxChannels][4];
-        float det4[kMaxChannels][4];
-        for (int ch = 0; ch < nc; ++ch)
-        {
-            input[ch] = sanitise (io[ch][i]);
-            io[ch][i] = input[ch];
-        }
-        Pair wetPair[4];
-        if (nc == 1 && key != nullptr)
+template <int OS, int NC>
+KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int start, int count,
+                                               const float* const* key) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        for (int ch = 0; ch < NC; ++ch)
+            w.input[ch][i] = sanitise (io[ch][start + i]);
+        Pair up4[4];
+        float* const wet0 = w.wet[0] + i * OS;
+        if (NC == 1 && key != nullptr)
         {
             // A mono engine carries its key in the second lane.
-            upsample<os, Pair> (band47[0], band23[0], Pair (input[0], sanitise (key[0][i])), wetPair);
-            for (int k = 0; k < os; ++k)
+            upsample<OS, Pair> (band47[0], band23[0], Pair (w.input[0][i], sanitise (key[0][start + i])), up4);
+            for (int k = 0; k < OS; ++k)
             {
-                wet[0][k] = (float) wetPair[k][0];
-                det4[0][k] = (float) wetPair[k][1];
+                wet0[k] = (float) up4[k][0];
+                w.key[0][i * OS + k] = (float) up4[k][1];
             }
+            continue;
         }
-        else
+        upsample<OS, Pair> (band47[0], band23[0], Pair (w.input[0][i], NC == 2 ? w.input[NC - 1][i] : 0.0f), up4);
+        for (int ch = 0; ch < NC; ++ch)
+            for (int k = 0; k < OS; ++k)
+                w.wet[ch][i * OS + k] = (float) up4[k][ch];
+        if (NC == 2 && key != nullptr)
         {
-            upsample<os, Pair> (band47[0], band23[0], Pair (input[0], input[1]), wetPair);
-            for (int ch = 0; ch < nc; ++ch)
-                for (int k = 0; k < os; ++k)
-                    wet[ch][k] = (float) wetPair[k][ch];
+            upsample<OS, Pair> (band47[1], band23[1],
+                                Pair (sanitise (key[0][start + i]), sanitise (key[NC - 1][start + i])), up4);
+            for (int ch = 0; ch < NC; ++ch)
+                for (int k = 0; k < OS; ++k)
+                    w.key[ch][i * OS + k] = (float) up4[k][ch];
         }
-        if (nc == 2 && key != nullptr)
-        {
-            Pair detPair[4];
-            upsample<os, Pair> (band47[1], band23[1], Pair (sanitise (key[0][i]), sanitise (key[nc - 1][i])), detPair);
-            for (int ch = 0; ch < nc; ++ch)
-                for (int k = 0; k < os; ++k)
-                    det4[ch][k] = (float) detPair[k][ch];
-        }
-        const float (*detIn)[4] = key != nullptr ? det4 : wet;
+    }
+}
 
-        // Detector and curve lookup for every sub-sample first: this work does
-        // not depend on the cell, so it overlaps with the cell's serial chain.
-        double cellDrive[4][kMaxChannels];
-        Cell::Drive prepared[4][kMaxChannels];
-        const bool prepareAhead = cells[0].preparesDrives();
-        const bool usualCells = cells[0].usual();    // the cells share their tune
-        double level[4][kMaxChannels][2];
-        Pair c[4];
-        for (int k = 0; k < os; ++k)
-            c[k] = detectorFilter (Pair (detIn[0][k], nc == 2 ? detIn[nc - 1][k] : 0.0f));
+// The detector filters and the stage flavours that run, into w.level.
+template <int OS, int NC>
+KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey, bool runComp, bool runLimit) noexcept
+{
+    const int n = count * OS;
+    const float (*in)[kChunkSub] = withKey ? w.key : w.wet;
+    for (int i = 0; i < count; ++i)
+    {
+        for (int k = 0; k < OS; ++k)
+        {
+            const int j = i * OS + k;
+            w.c[j] = detectorFilter (Pair (in[0][j], NC == 2 ? in[NC - 1][j] : 0.0f));
+        }
         flushDetector();
-        if (! stageOn)
+    }
+
+    if (! stageOn)
+    {
+        for (int ch = 0; ch < NC; ++ch)
+            for (int j = 0; j < n; ++j)
+                w.level[0][ch][j] = w.level[1][ch][j] = std::abs (w.c[j][ch]);
+        return;
+    }
+    for (int m = 0; m < 2; ++m)
+    {
+        if (m == 1 && sameStage)
         {
-            for (int ch = 0; ch < nc; ++ch)
-                for (int k = 0; k < os; ++k)
-                    level[k][ch][0] = level[k][ch][1] = std::abs (c[k][ch]);
+            for (int ch = 0; ch < NC; ++ch)
+                for (int j = 0; j < n; ++j)
+                    w.level[1][ch][j] = w.level[0][ch][j];
+        }
+        else if (m == 0 ? runComp : runLimit)
+        {
+            chunkStage<OS, NC> (w, m, count);
         }
         else
         {
-            for (int m = 0; m < 2; ++m)
+            for (int ch = 0; ch < NC; ++ch)
+                for (int j = 0; j < n; ++j)
+                    w.level[m][ch][j] = 0.0;
+        }
+    }
+}
+
+// One stage flavour over the chunk, both channels side by side. The serial
+// parts (shelves, feedback, cross-band filters) run per sample; the powers,
+// which depend on nothing but their own sample, are computed as a batch over
+// the chunk. Tiny states are flushed to zero once per base sample.
+template <int OS, int NC>
+KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexcept
+{
+    const auto& sc = stage[mode];
+    auto& ss = stageState[mode];
+    const int n = count * OS;
+    const int padded = padded4 (n);
+    auto& level = w.level[mode];
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double drv = w.drive[i];
+        for (int k = 0; k < OS; ++k)
+        {
+            const int j = i * OS + k;
+            ss.q = ss.q + sc.shelfP * (w.c[j] - ss.q);
+            w.v[j] = drv * (w.c[j] + sc.shelfAmt * ss.q);
+            w.e[j] = abs (w.v[j]);
+            Pair magnitude = w.e[j];
+            if (followerOn)
             {
-                if (m == 1 && sameStage)
-                {
-                    for (int k = 0; k < os; ++k)
-                        for (int ch = 0; ch < nc; ++ch)
-                            level[k][ch][1] = level[k][ch][0];
-                }
-                else if (m == 0 ? runComp : runLimit)
-                {
-                    runStage<os, nc> (m, c, level);
-                }
-                else
-                {
-                    for (int k = 0; k < os; ++k)
-                        for (int ch = 0; ch < nc; ++ch)
-                            level[k][ch][m] = 0.0;
-                }
+                ss.env = ss.env + (w.e[j] - ss.env) * selectGreater (w.e[j], ss.env, attCoef, relCoef);
+                magnitude = abs (ss.env);
+            }
+            const Pair r = sc.invThreshold * magnitude;
+            for (int ch = 0; ch < NC; ++ch)
+            {
+                const double rc = r[ch];
+                const double rk = sc.kneeExponent == 2.0 ? rc * rc : (double) fastPow ((float) rc, (float) sc.kneeExponent);
+                w.unity[ch][j] = rc < 1e-12;
+                w.base[ch][j] = (float) (1.0 + rk);
             }
         }
-        // Detector levels to cell drives through the calibrated curves; the
-        // logarithms of all sub-samples are taken as a batch.
-        const int cellCount = linked ? 1 : nc;
-        const bool needComp = blend < 1.0;
-        const bool needLimit = blend > 0.0;
-        alignas (16) float lambda[16], log2Lambda[16];
-        bool audible[16];
-        int lanes = 0;
-        for (int k = 0; k < os; ++k)
-            for (int cc = 0; cc < cellCount; ++cc)
-                for (int m = 0; m < 2; ++m)
+        ss.q = flush (ss.q, 1e-30);
+        ss.env = flush (ss.env, 1e-30);
+    }
+    for (int ch = 0; ch < NC; ++ch)
+    {
+        for (int j = n; j < padded; ++j)
+            w.base[ch][j] = 1.0f;
+        fastPowBatch (w.base[ch], (float) sc.gainExponent, w.power[ch], padded);
+    }
+
+    const bool blendFollower = followerOn && tune.followerBlend > 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        for (int k = 0; k < OS; ++k)
+        {
+            const int j = i * OS + k;
+            double gains[kMaxChannels] = { 1.0, 1.0 };
+            for (int ch = 0; ch < NC; ++ch)
+            {
+                double g = w.unity[ch][j] ? 1.0 : (double) w.power[ch][j];
+                if (blendFollower)
+                    g = std::pow (g, 1.0 - tune.followerBlend)
+                      * std::pow (stageGain (sc, w.e[j][ch]), tune.followerBlend);
+                gains[ch] = g;
+            }
+            const Pair y = sc.fbN * (w.v[j] * Pair (gains[0], gains[1]) - sc.fbA * ss.s);
+            ss.s = ss.s * (1.0 - sc.shelfP) + sc.shelfP * y;
+            const Pair l = abs (y) + tune.stageAsymmetry * y;
+            Pair t;
+            if (crossOn)
+                t = cross[mode].runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+            for (int ch = 0; ch < NC; ++ch)
+            {
+                double lc = l[ch];
+                if (crossOn)
                 {
-                    if (! (m == 0 ? needComp : needLimit))
-                        continue;
-                    double l = linked ? std::max (level[k][0][m], level[k][1][m]) : level[k][cc][m];
-                    if (! stageOn)
-                        l *= drive.current;
-                    audible[lanes] = l > 1e-4;
-                    lambda[lanes] = audible[lanes] ? (float) l : 1.0f;
-                    ++lanes;
+                    const double tc = t[ch];
+                    if (crossLinear)
+                    {
+                        lc += crossGainLin * tc;
+                    }
+                    else
+                    {
+                        w.unity[ch][j] = tc < (double) FLT_MIN;    // too small to count
+                        w.base[ch][j] = w.unity[ch][j] ? 1.0f : (float) tc;
+                    }
                 }
-        const int paddedLanes = (lanes + 3) & ~3;
-        for (int j = lanes; j < paddedLanes; ++j)
-            lambda[j] = 1.0f;
-        fastLog2Batch (lambda, log2Lambda, paddedLanes);
-
-        int lane = 0;
-        auto nextDrive = [&] (const float* curve) noexcept
-        {
-            const int j = lane++;
-            if (! audible[j])
-                return 0.0;
-            return (double) lookupCurve (curve, kIndexPerOctave * log2Lambda[j] + indexOffset);
-        };
-        for (int k = 0; k < os; ++k)
-            for (int cc = 0; cc < cellCount; ++cc)
-            {
-                const double dc = needComp ? nextDrive (curveSet.comp) : 0.0;
-                const double dl = needLimit ? nextDrive (curveSet.limit) : 0.0;
-                double d;
-                if (blend <= 0.0)
-                    d = dc;
-                else if (blend >= 1.0)
-                    d = dl;
-                else
-                    d = (1.0 - blend) * dc + blend * dl;
-                cellDrive[k][cc] = d;
-                if (usualCells)
-                    prepared[k][cc] = cells[cc].prepareDriveAs<true> (d);
-                else if (prepareAhead)
-                    prepared[k][cc] = cells[cc].prepareDrive (d);
+                level[ch][j] = lc;
             }
+        }
+        ss.s = flush (ss.s, 1e-30);
+        if (crossOn)
+            cross[mode].flushStates();
+    }
 
-        double gain[4][kMaxChannels] = {};
-        for (int k = 0; k < os; ++k)
+    if (crossOn && ! crossLinear)
+    {
+        for (int ch = 0; ch < NC; ++ch)
         {
-            if (linked)
+            fastPowBatch (w.base[ch], (float) tune.crossExponent, w.power[ch], padded);
+            for (int j = 0; j < n; ++j)
+                if (! w.unity[ch][j])
+                    level[ch][j] += crossGainPow * (double) w.power[ch][j];
+        }
+    }
+}
+
+// Detector levels to cell drives through the calibrated curves, blended
+// between the compress and limit curves.
+template <int OS, int NC>
+KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
+{
+    const bool linked = link && NC == 2;
+    const int cellCount = linked ? 1 : NC;
+    const int n = count * OS;
+    const int padded = padded4 (n);
+    const float indexOffset = (float) (2.0 * (tune.detectorOffsetDb - curveSet.calibDb + 56.0));
+
+    bool needComp = false, needLimit = false;
+    for (int i = 0; i < count; ++i)
+    {
+        needComp = needComp || w.blend[i] < 1.0;
+        needLimit = needLimit || w.blend[i] > 0.0;
+    }
+
+    for (int m = 0; m < 2; ++m)
+    {
+        const float* curve = m == 0 ? curveSet.comp : curveSet.limit;
+        for (int cc = 0; cc < cellCount; ++cc)
+        {
+            double* out = w.curveDrive[m][cc];
+            if (! (m == 0 ? needComp : needLimit))
             {
-                gain[k][0] = gain[k][1] = usualCells     ? cells[0].stepAs<true> (prepared[k][0])
-                                        : prepareAhead ? cells[0].step (prepared[k][0])
-                                                       : cells[0].step (cellDrive[k][0]);
+                for (int j = 0; j < n; ++j)
+                    out[j] = 0.0;
+                continue;
             }
+            const double* l0 = w.level[m][0];
+            const double* l1 = w.level[m][NC - 1];
+            const double* lc = w.level[m][cc];
+            for (int j = 0; j < n; ++j)
+            {
+                double l = linked ? std::max (l0[j], l1[j]) : lc[j];
+                if (! stageOn)
+                    l *= w.drive[j / OS];
+                w.lambda[j] = l > 1e-4 ? (float) l : 1.0f;
+            }
+            for (int j = n; j < padded; ++j)
+                w.lambda[j] = 1.0f;
+            fastLog2Batch (w.lambda, w.log2Lambda, padded);
+            for (int j = 0; j < n; ++j)
+            {
+                double l = linked ? std::max (l0[j], l1[j]) : lc[j];
+                if (! stageOn)
+                    l *= w.drive[j / OS];
+                out[j] = l > 1e-4 ? (double) lookupCurve (curve, kIndexPerOctave * w.log2Lambda[j] + indexOffset) : 0.0;
+            }
+        }
+    }
+
+    for (int cc = 0; cc < cellCount; ++cc)
+        for (int j = 0; j < n; ++j)
+        {
+            const double blend = w.blend[j / OS];
+            const double dc = w.curveDrive[0][cc][j];
+            const double dl = w.curveDrive[1][cc][j];
+            double d;
+            if (blend <= 0.0)
+                d = dc;
+            else if (blend >= 1.0)
+                d = dl;
             else
+                d = (1.0 - blend) * dc + blend * dl;
+            w.cellDrive[cc][j] = d;
+        }
+}
+
+// The cells: drives are prepared for the whole chunk first (that work does
+// not depend on the cell's state), then the cells step through it.
+template <int OS, int NC, bool kWide>
+KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
+{
+    const bool linked = link && NC == 2;
+    const int n = count * OS;
+    const bool prepareAhead = cells[0].preparesDrives();
+    const bool usualCells = cells[0].usual();    // the cells share their tune
+
+    if (linked || NC == 1)
+    {
+        Cell& cell = cells[0];
+        double* gain = w.gain[0];
+        if (usualCells)
+        {
+            cell.prepareUsualDrives<kWide> (w.cellDrive[0], w.prepared[0], n);
+            for (int j = 0; j < n; ++j)
+                gain[j] = cell.stepAs<true> (w.prepared[0][j]);
+        }
+        else if (prepareAhead)
+        {
+            for (int j = 0; j < n; ++j)
+                w.prepared[0][j] = cell.prepareDrive (w.cellDrive[0][j]);
+            for (int j = 0; j < n; ++j)
+                gain[j] = cell.step (w.prepared[0][j]);
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                gain[j] = cell.step (w.cellDrive[0][j]);
+        }
+        if (NC == 2)
+            for (int j = 0; j < n; ++j)
+                w.gain[1][j] = gain[j];
+    }
+    else
+    {
+        // Two independent cells: stepping them together overlaps their chains.
+        if (usualCells)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
+            for (int j = 0; j < n; ++j)
             {
-                for (int ch = 0; ch < nc; ++ch)
-                    gain[k][ch] = usualCells     ? cells[ch].stepAs<true> (prepared[k][ch])
-                                : prepareAhead ? cells[ch].step (prepared[k][ch])
-                                               : cells[ch].step (cellDrive[k][ch]);
+                w.gain[0][j] = cells[0].stepAs<true> (w.prepared[0][j]);
+                w.gain[1][j] = cells[1].stepAs<true> (w.prepared[1][j]);
             }
         }
-        lastGain = gain[os - 1][0];
+        else if (prepareAhead)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < n; ++j)
+                    w.prepared[ch][j] = cells[ch].prepareDrive (w.cellDrive[ch][j]);
+            for (int j = 0; j < n; ++j)
+            {
+                w.gain[0][j] = cells[0].step (w.prepared[0][j]);
+                w.gain[1][j] = cells[1].step (w.prepared[1][j]);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                w.gain[0][j] = cells[0].step (w.cellDrive[0][j]);
+                w.gain[1][j] = cells[1].step (w.cellDrive[1][j]);
+            }
+        }
+    }
+    lastGain = w.gain[0][n - 1];
+}
 
-        // Gain, make-up and the second-harmonic generator, then the output
-        // shaping, on every sub-sample.
-        alignas (16) float h2In[4 * kMaxChannels], h2Out[4 * kMaxChannels];
-        const bool batchH2 = ! withBleed && withH2 && h2SoftOn;
+// Gain, make-up and the second-harmonic generator, then the output shaping,
+// on every oversampled sample, in place in w.wet.
+template <int OS, int NC>
+KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
+{
+    const int n = count * OS;
+    const bool withBleed = tune.sidechainBleed != 0.0;
+    const bool withH2 = tune.h2Enable != 0.0;
+    const bool batchH2 = ! withBleed && withH2 && tune.h2Soft > 0.0;
+
+    for (int ch = 0; ch < NC; ++ch)
+    {
+        float* wet = w.wet[ch];
+        const double* gain = w.gain[ch];
         if (batchH2)
         {
-            for (int ch = 0; ch < nc; ++ch)
-                for (int k = 0; k < os; ++k)
-                    h2In[ch * os + k] = (float) (h2Scale * gain[k][ch] * wet[ch][k]);
-            const int n = nc * os;
-            for (int j = n; j < ((n + 3) & ~3); ++j)
-                h2In[j] = 0.0f;
-            softLimitBatch (h2In, (float) h2Norm, h2Out, (n + 3) & ~3);
-        }
-        for (int ch = 0; ch < nc; ++ch)
-        {
-            for (int k = 0; k < os; ++k)
+            for (int j = 0; j < n; ++j)
+                w.h2In[j] = (float) (w.h2Scale[j / OS] * gain[j] * wet[j]);
+            for (int j = n; j < padded4 (n); ++j)
+                w.h2In[j] = 0.0f;
+            softLimitBatch (w.h2In, (float) h2Norm, w.h2Out, padded4 (n));
+            for (int j = 0; j < n; ++j)
             {
-                const double x = wet[ch][k];
-                const double g = gain[k][ch];
-                double y;
-                if (batchH2)
-                {
-                    const double p = g * x;
-                    y = makeup.current * (p - p * (double) h2Out[ch * os + k]);
-                }
-                else if (withBleed)
-                {
-                    const double b = (1.0 - blend) * level[k][ch][0] + blend * level[k][ch][1];
-                    bleed[ch] += bleedCoef * (b - bleed[ch]);
-                    y = makeup.current * (g * x - tune.sidechainBleed * (b - bleed[ch]));
-                }
-                else if (withH2)
-                {
-                    const double p = g * x;
-                    y = makeup.current * (p - p * (tune.h2Enable * h2Amount.current * p));
-                }
-                else
-                {
-                    y = x * (g * makeup.current);
-                }
-                wet[ch][k] = shapeOutput ((float) y);
+                const double p = gain[j] * (double) wet[j];
+                wet[j] = shapeOutput ((float) (w.makeup[j / OS] * (p - p * (double) w.h2Out[j])));
             }
         }
+        else if (withBleed)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const double blend = w.blend[j / OS];
+                const double b = (1.0 - blend) * w.level[0][ch][j] + blend * w.level[1][ch][j];
+                bleed[ch] += bleedCoef * (b - bleed[ch]);
+                const double y = w.makeup[j / OS] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch]));
+                wet[j] = shapeOutput ((float) y);
+            }
+        }
+        else if (withH2)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const double p = gain[j] * (double) wet[j];
+                wet[j] = shapeOutput ((float) (w.makeup[j / OS] * (p - p * (w.h2Scale[j / OS] * p))));
+            }
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                wet[j] = shapeOutput ((float) ((double) wet[j] * (gain[j] * w.makeup[j / OS])));
+        }
+    }
+}
 
+// Decimation, the output DC blocker and the crossfade against the
+// latency-matched dry signal, per base sample.
+template <int OS, int NC>
+KESTRA_INLINE void RivuradEzer::chunkDecimate (Chunk& w, float* const* io, int start, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
         Pair down[4];
-        for (int k = 0; k < os; ++k)
-            down[k] = Pair (wet[0][k], nc == 2 ? wet[nc - 1][k] : 0.0f);
+        for (int k = 0; k < OS; ++k)
+            down[k] = Pair (w.wet[0][i * OS + k], NC == 2 ? w.wet[NC - 1][i * OS + k] : 0.0f);
         Pair decimated;
-        if (os == 4)
+        if (OS == 4)
         {
             const Pair a = band23[0].decimate (down[0], down[1]);
             const Pair b = band23[0].decimate (down[2], down[3]);
@@ -742,19 +883,44 @@ KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, co
         {
             decimated = band47[0].decimate (down[0], down[1]);
         }
-        for (int ch = 0; ch < nc; ++ch)
+        for (int ch = 0; ch < NC; ++ch)
         {
-            const float w = (float) decimated[ch];
-            double o = dcOutGain * ((double) w - dcOutIn[ch]) + dcOutPole * dcOutOut[ch];
+            const float x = (float) decimated[ch];
+            double o = dcOutGain * ((double) x - dcOutIn[ch]) + dcOutPole * dcOutOut[ch];
             o = flush (o, 1e-20);
-            dcOutIn[ch] = w;
+            dcOutIn[ch] = x;
             dcOutOut[ch] = o;
-            const double a = active.current;
-            io[ch][i] = (float) (o * a + (1.0 - a) * dry[ch][delayPos]);
-            dry[ch][delayPos] = input[ch];
+            const double a = w.active[i];
+            io[ch][start + i] = (float) (o * a + (1.0 - a) * dry[ch][delayPos]);
+            dry[ch][delayPos] = w.input[ch][i];
         }
         if (++delayPos >= latency)
             delayPos = 0;
     }
+}
+
+template <int OS, int NC, bool kWide>
+KESTRA_INLINE void RivuradEzer::runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key,
+                                          bool runComp, bool runLimit) noexcept
+{
+    chunkControls (w, count);
+    chunkUpsample<OS, NC> (w, io, start, count, key);
+    chunkDetector<OS, NC> (w, count, key != nullptr, runComp, runLimit);
+    chunkDrives<OS, NC> (w, count);
+    chunkCells<OS, NC, kWide> (w, count);
+    chunkOutput<OS, NC> (w, count);
+    chunkDecimate<OS, NC> (w, io, start, count);
+}
+
+// Compiled for each oversampling factor and channel count so that the short
+// per-sub-sample loops unroll.
+template <int OS, int NC, bool kWide>
+KESTRA_INLINE void RivuradEzer::runSamples (float* const* io, int numSamples, const float* const* key, bool runComp,
+                                            bool runLimit) noexcept
+{
+    constexpr int chunk = kChunkSub / OS;
+    Chunk w;
+    for (int start = 0; start < numSamples; start += chunk)
+        runChunk<OS, NC, kWide> (w, io, start, std::min (chunk, numSamples - start), key, runComp, runLimit);
 }
 } // namespace oc

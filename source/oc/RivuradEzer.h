@@ -94,6 +94,9 @@ public:
     bool allowWideArithmetic = true;
 
 private:
+    // Working arrays of one chunk of the sample loop (defined with the loop).
+    struct Chunk;
+
     void clearSignalState() noexcept;
     void clearStage (int mode) noexcept;
     void setupStage();
@@ -101,8 +104,6 @@ private:
     void flushDetector() noexcept;
     template <int os, typename T>
     static void upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept;
-    template <int os, int nc>
-    void runStage (int mode, const Pair* c, double (*level)[kMaxChannels][2]) noexcept;
     template <int OS, int NC>
     void run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
 #if KESTRA_WIDE_ARITHMETIC
@@ -110,8 +111,26 @@ private:
     __attribute__ ((target ("avx2,fma"))) void runWide (float* const* io, int numSamples, const float* const* key,
                                                        bool runComp, bool runLimit) noexcept;
 #endif
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void runSamples (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
+    template <int OS, int NC, bool kWide>
+    void runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key, bool runComp,
+                   bool runLimit) noexcept;
+    void chunkControls (Chunk& w, int count) noexcept;
+    template <int OS, int NC>
+    void chunkUpsample (Chunk& w, float* const* io, int start, int count, const float* const* key) noexcept;
+    template <int OS, int NC>
+    void chunkDetector (Chunk& w, int count, bool withKey, bool runComp, bool runLimit) noexcept;
+    template <int OS, int NC>
+    void chunkStage (Chunk& w, int mode, int count) noexcept;
+    template <int OS, int NC>
+    void chunkDrives (Chunk& w, int count) noexcept;
+    template <int OS, int NC, bool kWide>
+    void chunkCells (Chunk& w, int count) noexcept;
+    template <int OS, int NC>
+    void chunkOutput (Chunk& w, int count) noexcept;
+    template <int OS, int NC>
+    void chunkDecimate (Chunk& w, float* const* io, int start, int count) noexcept;
     double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
     float shapeOutput (float y) const noexcept;
 
