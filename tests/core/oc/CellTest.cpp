@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -161,5 +162,29 @@ TEST (Cell, EveryModelOptionKeepsTheGainSane)
         for (int i = 0; i < (int) (3.0 * kRate); ++i)
             direct.step (0.0);
         EXPECT_GT (direct.gain(), 0.95) << option.name;    // within 0.45 dB after 3 s
+    }
+}
+
+// Drives prepared four at a time in vector registers must be exactly the ones
+// prepared one by one (this binary is built without fused multiply-add, so
+// every lane rounds as the scalar code does). The values cross the small and
+// large branches of e^x - 1, the unlit side and the far end of the curves.
+TEST (Cell, DrivesPreparedInVectorsMatchOneByOne)
+{
+    const auto cell = preparedCell();
+    ASSERT_TRUE (cell.usual());
+    const std::vector<double> drives { -3.0, 0.0, 1e-300, 1e-9, 0.01, 0.5, 3.0102, 3.0103, 3.02, 6.0, 12.5, 20.0,
+                                       37.9, 60.0, 94.0, -1e-12 };
+    std::vector<oc::Cell::Drive> vector (drives.size()), scalar (drives.size());
+    cell.prepareUsualDrives<true> (drives.data(), vector.data(), (int) drives.size());
+    cell.prepareUsualDrives<false> (drives.data(), scalar.data(), (int) drives.size());
+    for (size_t i = 0; i < drives.size(); ++i)
+    {
+        SCOPED_TRACE (drives[i]);
+        EXPECT_EQ (vector[i].b, scalar[i].b);
+        EXPECT_EQ (vector[i].r, scalar[i].r);
+        EXPECT_EQ (vector[i].d, scalar[i].d);
+        EXPECT_EQ (vector[i].D, scalar[i].D);
+        EXPECT_EQ (vector[i].k, scalar[i].k);
     }
 }
