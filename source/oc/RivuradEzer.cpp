@@ -248,25 +248,39 @@ KESTRA_INLINE double RivuradEzer::stageGain (const detector::Stage& sc, double m
     return (double) fastPow ((float) (1.0 + rk), (float) sc.gainExponent);
 }
 
-KESTRA_INLINE float RivuradEzer::shapeOutput (float y) const noexcept
+// Output polynomial, then a soft saturation with different ceilings for the
+// two polarities, over n samples in place. The polynomial is a plain loop the
+// compiler vectorises; the saturation only touches the (few) samples above
+// its knee.
+KESTRA_INLINE void RivuradEzer::shapeOutput (float* y, int n) const noexcept
 {
-    // Output polynomial, then a soft saturation with different ceilings for the
-    // two polarities.
     const float h2c = (float) tune.h2Coef;
     const float h3c = (float) tune.h3Coef;
-    float t = y + h2c * y * y + h3c * y * y * y;
     const float knee = (float) tune.satKnee;
-    const float a = std::abs (t);
-    if (a > knee)
+    bool anyAbove = false;
+    for (int j = 0; j < n; ++j)
     {
-        const float ceiling = (float) (t > 0.0f ? tune.satCeilingPos : tune.satCeilingNeg);
-        const float ex = (float) tune.satExponent;
-        const float r = ceiling - knee;
-        const float b = (a - knee) / r;
-        const float m = knee + b * r / fastPow (fastPow (b, ex) + 1.0f, 1.0f / ex);
-        t = t > 0.0f ? m : -m;
+        const float x = y[j];
+        const float t = x + h2c * x * x + h3c * x * x * x;
+        y[j] = t;
+        anyAbove |= std::abs (t) > knee;
     }
-    return t;
+    if (! anyAbove)
+        return;
+    const float ex = (float) tune.satExponent;
+    for (int j = 0; j < n; ++j)
+    {
+        const float t = y[j];
+        const float a = std::abs (t);
+        if (a > knee)
+        {
+            const float ceiling = (float) (t > 0.0f ? tune.satCeilingPos : tune.satCeilingNeg);
+            const float r = ceiling - knee;
+            const float b = (a - knee) / r;
+            const float m = knee + b * r / fastPow (fastPow (b, ex) + 1.0f, 1.0f / ex);
+            y[j] = t > 0.0f ? m : -m;
+        }
+    }
 }
 
 void RivuradEzer::process (float* const* io, int numSamples, const float* const* key) noexcept
@@ -452,6 +466,8 @@ struct RivuradEzer::Chunk
     double cellDrive[kMaxChannels][kChunkSub];
     Cell::Drive prepared[kMaxChannels][kChunkSub];
     double gain[kMaxChannels][kChunkSub];
+    double makeupSub[kChunkSub];     // the per-base-sample controls, per
+    double h2ScaleSub[kChunkSub];    // oversampled sample
     alignas (32) float h2In[kChunkSub];
     alignas (32) float h2Out[kChunkSub];
 };
@@ -817,6 +833,11 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
     const bool withBleed = tune.sidechainBleed != 0.0;
     const bool withH2 = tune.h2Enable != 0.0;
     const bool batchH2 = ! withBleed && withH2 && tune.h2Soft > 0.0;
+    for (int j = 0; j < n; ++j)
+    {
+        w.makeupSub[j] = w.makeup[j / OS];
+        w.h2ScaleSub[j] = w.h2Scale[j / OS];
+    }
 
     for (int ch = 0; ch < NC; ++ch)
     {
@@ -825,14 +846,14 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
         if (batchH2)
         {
             for (int j = 0; j < n; ++j)
-                w.h2In[j] = (float) (w.h2Scale[j / OS] * gain[j] * wet[j]);
+                w.h2In[j] = (float) (w.h2ScaleSub[j] * gain[j] * wet[j]);
             for (int j = n; j < padded4 (n); ++j)
                 w.h2In[j] = 0.0f;
             softLimitBatch (w.h2In, (float) h2Norm, w.h2Out, padded4 (n));
             for (int j = 0; j < n; ++j)
             {
                 const double p = gain[j] * (double) wet[j];
-                wet[j] = shapeOutput ((float) (w.makeup[j / OS] * (p - p * (double) w.h2Out[j])));
+                wet[j] = (float) (w.makeupSub[j] * (p - p * (double) w.h2Out[j]));
             }
         }
         else if (withBleed)
@@ -842,8 +863,7 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
                 const double blend = w.blend[j / OS];
                 const double b = (1.0 - blend) * w.level[0][ch][j] + blend * w.level[1][ch][j];
                 bleed[ch] += bleedCoef * (b - bleed[ch]);
-                const double y = w.makeup[j / OS] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch]));
-                wet[j] = shapeOutput ((float) y);
+                wet[j] = (float) (w.makeupSub[j] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch])));
             }
         }
         else if (withH2)
@@ -851,14 +871,15 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
             for (int j = 0; j < n; ++j)
             {
                 const double p = gain[j] * (double) wet[j];
-                wet[j] = shapeOutput ((float) (w.makeup[j / OS] * (p - p * (w.h2Scale[j / OS] * p))));
+                wet[j] = (float) (w.makeupSub[j] * (p - p * (w.h2ScaleSub[j] * p)));
             }
         }
         else
         {
             for (int j = 0; j < n; ++j)
-                wet[j] = shapeOutput ((float) ((double) wet[j] * (gain[j] * w.makeup[j / OS])));
+                wet[j] = (float) ((double) wet[j] * (gain[j] * w.makeupSub[j]));
         }
+        shapeOutput (wet, n);
     }
 }
 

@@ -132,7 +132,7 @@ private:
     template <int OS, int NC>
     void chunkDecimate (Chunk& w, float* const* io, int start, int count) noexcept;
     double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
-    float shapeOutput (float y) const noexcept;
+    void shapeOutput (float* y, int n) const noexcept;
 
     Cell cells[kMaxChannels];
     Curves curveSet;
