@@ -12,7 +12,6 @@ namespace
 {
 constexpr double kRate = 192000.0;
 
-template <bool kWide>
 void stepAll (oc::Cell& cell, const std::vector<oc::Cell::Drive>& drives, double& sink)
 {
     double g = 0.0;
@@ -39,13 +38,15 @@ void runChain (benchmark::State& state, bool wide)
     std::vector<oc::Cell::Drive> drives ((size_t) n);
     for (int i = 0; i < n; ++i)
         drives[(size_t) i] = cell.prepareDriveAs<true> (10.0 + 10.0 * std::sin (i * 0.01));
+    // (A drive that follows an audio waveform, where charging switches on and
+    // off within each cycle, costs about a fifth more per step.)
     double sink = 0.0;
     for (auto _ : state)
     {
         if (wide)
             stepAllWide (cell, drives, sink);
         else
-            stepAll<false> (cell, drives, sink);
+            stepAll (cell, drives, sink);
         benchmark::DoNotOptimize (sink);
     }
     state.counters["per_step"] = benchmark::Counter ((double) n, benchmark::Counter::kIsIterationInvariantRate
