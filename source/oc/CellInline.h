@@ -57,10 +57,6 @@ inline Cell::Drive Cell::prepareDriveAs (double d) const noexcept
     return x;
 }
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"    // inlined: no calling convention applies
-#endif
 template <bool kVector>
 KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, Drive* out, int n) const noexcept
 {
@@ -93,9 +89,6 @@ KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, Drive* 
     for (; i < n; ++i)
         out[i] = prepareDriveAs<true> (driveDb[i]);
 }
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 inline Cell::Drive Cell::prepareDrive (double d) const noexcept
 {

@@ -3,6 +3,7 @@
 #include "oc/Pair.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace oc
 {
@@ -30,9 +31,7 @@ struct BasicCross
     // highpasses in cascade; returns |low * high|.
     T run (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
-        if (lowOrder == 2 && highOrder == 2)
-            return runOrders<2, 2, true> (x, loP, hiP);
-        return runAny<true> (x, loP, hiP, lowOrder, highOrder);
+        return runOrders<true> (x, loP, hiP, lowOrder, highOrder);
     }
 
     // The same without flushing tiny states to zero; a caller running several
@@ -40,9 +39,7 @@ struct BasicCross
     // states out of the subnormal range just the same.
     T runUnflushed (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
-        if (lowOrder == 2 && highOrder == 2)
-            return runOrders<2, 2, false> (x, loP, hiP);
-        return runAny<false> (x, loP, hiP, lowOrder, highOrder);
+        return runOrders<false> (x, loP, hiP, lowOrder, highOrder);
     }
 
     void flushStates() noexcept
@@ -60,27 +57,19 @@ private:
         return kFlush ? crossband::flushTiny (x) : x;
     }
 
-    // The usual orders, unrolled.
-    template <int Lo, int Hi, bool kFlush>
-    T runOrders (T x, double loP, double hiP) noexcept
+    // The usual orders are passed to the cascade as compile-time constants, so
+    // its loops unroll; any others as plain ints.
+    template <bool kFlush>
+    T runOrders (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
-        T low = x;
-        for (int k = 0; k < Lo; ++k)
-        {
-            l[k] = flushed<kFlush> (l[k] + loP * (low - l[k]));
-            low = l[k];
-        }
-        T r = x;
-        for (int k = 0; k < Hi; ++k)
-        {
-            h[k] = flushed<kFlush> (h[k] + hiP * (r - h[k]));
-            r -= h[k];
-        }
-        return crossband::magnitude (low * r);
+        using Two = std::integral_constant<int, 2>;
+        if (lowOrder == 2 && highOrder == 2)
+            return cascade<kFlush> (x, loP, hiP, Two {}, Two {});
+        return cascade<kFlush> (x, loP, hiP, lowOrder, highOrder);
     }
 
-    template <bool kFlush>
-    T runAny (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
+    template <bool kFlush, typename LowOrder, typename HighOrder>
+    T cascade (T x, double loP, double hiP, LowOrder lowOrder, HighOrder highOrder) noexcept
     {
         T low = x;
         for (int k = 0; k < lowOrder; ++k)

@@ -62,6 +62,15 @@ namespace fastmath
     };
     inline constexpr LogTable kLogTable {};
 
+    // ln(1 + t) for |t| <= 1/256 by a degree 5 series; T as for expm1Small.
+    // Estrin's scheme keeps the dependency chain short.
+    template <typename T>
+    KESTRA_MATH_INLINE T log1pSeries (T t) noexcept
+    {
+        const T t2 = t * t;
+        return (t - 0.5 * t2) + t2 * t * ((1.0 / 3 - 0.25 * t) + 0.2 * t2);
+    }
+
     // ln(x) for x > 0 and finite: x = 2^e m with m in [1, 2); m is divided by
     // the nearest slice point c (a multiplication by the tabled reciprocal), so
     // ln m = ln c + ln(1 + t) with |t| <= 1/256, where a degree 5 series is
@@ -80,10 +89,7 @@ namespace fastmath
         double m;
         std::memcpy (&m, &bits, sizeof m);
         const double t = m * kLogTable.inverse[slice] - 1.0;
-        const double t2 = t * t;
-        // Estrin's scheme keeps the dependency chain short.
-        const double s = (t - 0.5 * t2) + t2 * t * ((1.0 / 3 - 0.25 * t) + 0.2 * t2);
-        return ((double) ex * kLn2 + kLogTable.logCentre[slice]) + s;
+        return ((double) ex * kLn2 + kLogTable.logCentre[slice]) + log1pSeries (t);
     }
 
     KESTRA_MATH_INLINE double log1p (double x) noexcept
@@ -91,15 +97,17 @@ namespace fastmath
         return log (1.0 + x);
     }
 
-    // e^x - 1 for |x| <= ln2 / 2, degree 8, relative error below 2e-10.
-    KESTRA_MATH_INLINE double expm1Small (double x) noexcept
+    // e^x - 1 for |x| <= ln2 / 2, degree 8, relative error below 2e-10. T is
+    // double or a vector of doubles (FastMath4.h), which do the same arithmetic.
+    template <typename T>
+    KESTRA_MATH_INLINE T expm1Small (T x) noexcept
     {
-        const double x2 = x * x;
-        const double x4 = x2 * x2;
-        const double a = 1.0 + x * (1.0 / 2);
-        const double b = 1.0 / 6 + x * (1.0 / 24);
-        const double c = 1.0 / 120 + x * (1.0 / 720);
-        const double d = 1.0 / 5040 + x * (1.0 / 40320);
+        const T x2 = x * x;
+        const T x4 = x2 * x2;
+        const T a = 1.0 + x * (1.0 / 2);
+        const T b = 1.0 / 6 + x * (1.0 / 24);
+        const T c = 1.0 / 120 + x * (1.0 / 720);
+        const T d = 1.0 / 5040 + x * (1.0 / 40320);
         return x * ((a + x2 * b) + x4 * (c + x2 * d));
     }
 

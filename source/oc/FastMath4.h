@@ -9,10 +9,6 @@
 // the scalar function, so the results are the same (without fused
 // multiply-add; with it, within the last bits, as any reordering would be).
 #if defined(__GNUC__)
-// Everything here is inlined, so the calling convention of vector arguments
-// (which GCC warns may differ with and without AVX) never applies.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 namespace oc
 {
 namespace fastmath
@@ -54,22 +50,8 @@ namespace x4
                                   kLogTable.inverse[slice[2]], kLogTable.inverse[slice[3]] };
         const Double4 centre = { kLogTable.logCentre[slice[0]], kLogTable.logCentre[slice[1]],
                                  kLogTable.logCentre[slice[2]], kLogTable.logCentre[slice[3]] };
-        const Double4 t = m * inverse - 1.0;
-        const Double4 t2 = t * t;
-        const Double4 s = (t - 0.5 * t2) + t2 * t * ((1.0 / 3 - 0.25 * t) + 0.2 * t2);
         const Double4 ex = toDouble (biased) - 1023.0;
-        return (ex * kLn2 + centre) + s;
-    }
-
-    KESTRA_MATH_INLINE Double4 expm1Small (Double4 x) noexcept
-    {
-        const Double4 x2 = x * x;
-        const Double4 x4 = x2 * x2;
-        const Double4 a = 1.0 + x * (1.0 / 2);
-        const Double4 b = 1.0 / 6 + x * (1.0 / 24);
-        const Double4 c = 1.0 / 120 + x * (1.0 / 720);
-        const Double4 d = 1.0 / 5040 + x * (1.0 / 40320);
-        return x * ((a + x2 * b) + x4 * (c + x2 * d));
+        return (ex * kLn2 + centre) + log1pSeries (m * inverse - 1.0);
     }
 
     // For |x| < 700 (arguments are clamped to that range).
@@ -95,5 +77,4 @@ namespace x4
 } // namespace x4
 } // namespace fastmath
 } // namespace oc
-#pragma GCC diagnostic pop
 #endif

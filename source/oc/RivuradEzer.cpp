@@ -16,9 +16,6 @@
 // into the sample loop lets the compiler overlap their work.
 #if defined(__GNUC__)
 #define KESTRA_INLINE inline __attribute__ ((always_inline))
-// The vector helpers are always inlined, so GCC's note that passing AVX vectors
-// by value changes the calling convention never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
 #else
 #define KESTRA_INLINE inline
 #endif
@@ -365,26 +362,6 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     compActive = runComp;
     limitActive = runLimit;
 
-#if KESTRA_WIDE_ARITHMETIC
-    if (wideArithmetic && allowWideArithmetic)
-    {
-        if (oversampling == 4)
-        {
-            if (nc == 2)
-                runWide<4, 2> (io, numSamples, key, runComp, runLimit);
-            else
-                runWide<4, 1> (io, numSamples, key, runComp, runLimit);
-        }
-        else
-        {
-            if (nc == 2)
-                runWide<2, 2> (io, numSamples, key, runComp, runLimit);
-            else
-                runWide<2, 1> (io, numSamples, key, runComp, runLimit);
-        }
-        return;
-    }
-#endif
     if (oversampling == 4)
     {
         if (nc == 2)
@@ -401,9 +378,17 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     }
 }
 
+// The AVX2 loop where the processor has it and it is allowed, else the baseline.
 template <int OS, int NC>
 void RivuradEzer::run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept
 {
+#if KESTRA_WIDE_ARITHMETIC
+    if (wideArithmetic && allowWideArithmetic)
+    {
+        runWide<OS, NC> (io, numSamples, key, runComp, runLimit);
+        return;
+    }
+#endif
     runSamples<OS, NC, false> (io, numSamples, key, runComp, runLimit);
 }
 
@@ -444,13 +429,14 @@ struct RivuradEzer::Chunk
 {
     // Per base sample.
     double drive[kChunkBase];
-    double makeup[kChunkBase];
-    double h2Scale[kChunkBase];
     double blend[kChunkBase];
     double active[kChunkBase];
     float input[kMaxChannels][kChunkBase];
 
-    // Per oversampled sample, channel by channel.
+    // Per oversampled sample, channel by channel; make-up and the
+    // second-harmonic amount are held over each base sample.
+    double makeup[kChunkSub];
+    double h2Scale[kChunkSub];
     alignas (32) float wet[kMaxChannels][kChunkSub];
     alignas (32) float key[kMaxChannels][kChunkSub];
     Pair c[kChunkSub];
@@ -460,18 +446,18 @@ struct RivuradEzer::Chunk
     alignas (32) float base[kMaxChannels][kChunkSub];
     alignas (32) float power[kMaxChannels][kChunkSub];
     bool unity[kMaxChannels][kChunkSub];
+    bool audible[kChunkSub];
     alignas (32) float lambda[kChunkSub];
     alignas (32) float log2Lambda[kChunkSub];
     double curveDrive[2][kMaxChannels][kChunkSub];    // [stage][cell]
     double cellDrive[kMaxChannels][kChunkSub];
     Cell::Drive prepared[kMaxChannels][kChunkSub];
     double gain[kMaxChannels][kChunkSub];
-    double makeupSub[kChunkSub];     // the per-base-sample controls, per
-    double h2ScaleSub[kChunkSub];    // oversampled sample
     alignas (32) float h2In[kChunkSub];
     alignas (32) float h2Out[kChunkSub];
 };
 
+template <int OS>
 KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -491,8 +477,11 @@ KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
         snapWithin (active);
 
         w.drive[i] = drive.current;
-        w.makeup[i] = makeup.current;
-        w.h2Scale[i] = tune.h2Enable * h2Amount.current;
+        for (int k = 0; k < OS; ++k)
+        {
+            w.makeup[i * OS + k] = makeup.current;
+            w.h2Scale[i * OS + k] = tune.h2Enable * h2Amount.current;
+        }
         w.blend[i] = limitBlend.current;
         w.active[i] = active.current;
     }
@@ -720,18 +709,14 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
                 double l = linked ? std::max (l0[j], l1[j]) : lc[j];
                 if (! stageOn)
                     l *= w.drive[j / OS];
-                w.lambda[j] = l > 1e-4 ? (float) l : 1.0f;
+                w.audible[j] = l > 1e-4;
+                w.lambda[j] = w.audible[j] ? (float) l : 1.0f;
             }
             for (int j = n; j < padded; ++j)
                 w.lambda[j] = 1.0f;
             fastLog2Batch (w.lambda, w.log2Lambda, padded);
             for (int j = 0; j < n; ++j)
-            {
-                double l = linked ? std::max (l0[j], l1[j]) : lc[j];
-                if (! stageOn)
-                    l *= w.drive[j / OS];
-                out[j] = l > 1e-4 ? (double) lookupCurve (curve, kIndexPerOctave * w.log2Lambda[j] + indexOffset) : 0.0;
-            }
+                out[j] = w.audible[j] ? (double) lookupCurve (curve, kIndexPerOctave * w.log2Lambda[j] + indexOffset) : 0.0;
         }
     }
 
@@ -833,11 +818,6 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
     const bool withBleed = tune.sidechainBleed != 0.0;
     const bool withH2 = tune.h2Enable != 0.0;
     const bool batchH2 = ! withBleed && withH2 && tune.h2Soft > 0.0;
-    for (int j = 0; j < n; ++j)
-    {
-        w.makeupSub[j] = w.makeup[j / OS];
-        w.h2ScaleSub[j] = w.h2Scale[j / OS];
-    }
 
     for (int ch = 0; ch < NC; ++ch)
     {
@@ -846,14 +826,14 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
         if (batchH2)
         {
             for (int j = 0; j < n; ++j)
-                w.h2In[j] = (float) (w.h2ScaleSub[j] * gain[j] * wet[j]);
+                w.h2In[j] = (float) (w.h2Scale[j] * gain[j] * wet[j]);
             for (int j = n; j < padded4 (n); ++j)
                 w.h2In[j] = 0.0f;
             softLimitBatch (w.h2In, (float) h2Norm, w.h2Out, padded4 (n));
             for (int j = 0; j < n; ++j)
             {
                 const double p = gain[j] * (double) wet[j];
-                wet[j] = (float) (w.makeupSub[j] * (p - p * (double) w.h2Out[j]));
+                wet[j] = (float) (w.makeup[j] * (p - p * (double) w.h2Out[j]));
             }
         }
         else if (withBleed)
@@ -863,7 +843,7 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
                 const double blend = w.blend[j / OS];
                 const double b = (1.0 - blend) * w.level[0][ch][j] + blend * w.level[1][ch][j];
                 bleed[ch] += bleedCoef * (b - bleed[ch]);
-                wet[j] = (float) (w.makeupSub[j] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch])));
+                wet[j] = (float) (w.makeup[j] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch])));
             }
         }
         else if (withH2)
@@ -871,13 +851,13 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
             for (int j = 0; j < n; ++j)
             {
                 const double p = gain[j] * (double) wet[j];
-                wet[j] = (float) (w.makeupSub[j] * (p - p * (w.h2ScaleSub[j] * p)));
+                wet[j] = (float) (w.makeup[j] * (p - p * (w.h2Scale[j] * p)));
             }
         }
         else
         {
             for (int j = 0; j < n; ++j)
-                wet[j] = (float) ((double) wet[j] * (gain[j] * w.makeupSub[j]));
+                wet[j] = (float) ((double) wet[j] * (gain[j] * w.makeup[j]));
         }
         shapeOutput (wet, n);
     }
@@ -924,7 +904,7 @@ template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key,
                                           bool runComp, bool runLimit) noexcept
 {
-    chunkControls (w, count);
+    chunkControls<OS> (w, count);
     chunkUpsample<OS, NC> (w, io, start, count, key);
     chunkDetector<OS, NC> (w, count, key != nullptr, runComp, runLimit);
     chunkDrives<OS, NC> (w, count);

@@ -116,6 +116,7 @@ private:
     template <int OS, int NC, bool kWide>
     void runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key, bool runComp,
                    bool runLimit) noexcept;
+    template <int OS>
     void chunkControls (Chunk& w, int count) noexcept;
     template <int OS, int NC>
     void chunkUpsample (Chunk& w, float* const* io, int start, int count, const float* const* key) noexcept;
