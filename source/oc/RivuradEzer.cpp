@@ -167,16 +167,28 @@ void RivuradEzer::reset() noexcept
             s = 0.0f;
     delayPos = 0;
     fadeHold = 0;
-    for (auto* s : { &h2Amount, &drive, &makeup, &limitBlend, &active })
-        s->current = s->target;
-    lastGain = 1.0;
+    snapControls();
 }
 
-void RivuradEzer::setPeakReduction (double pr) noexcept
+void RivuradEzer::snapControls() noexcept
+{
+    for (auto& k : knobs)
+        for (auto* s : { &k.h2Amount, &k.drive, &k.makeup, &k.limitBlend })
+            s->current = s->target;
+    active.current = active.target;
+    lastGain[0] = lastGain[1] = 1.0;
+}
+
+void RivuradEzer::setPeakReduction (double pr, int lane) noexcept
 {
     const auto t = peakReductionTargets (pr, tune.h2Soft);
-    drive.target = t.drive;
-    h2Amount.target = t.h2;
+    for (int l = 0; l < kMaxChannels; ++l)
+    {
+        if (lane >= 0 && l != lane)
+            continue;
+        knobs[l].drive.target = t.drive;
+        knobs[l].h2Amount.target = t.h2;
+    }
 }
 
 // The interpolator pair, inlined into the sample loop, where it compiles with
@@ -288,9 +300,7 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     {
         // Fully bypassed: only the latency-matched delay runs, and the engine
         // restarts from clean states when it is enabled again.
-        for (auto* s : { &h2Amount, &drive, &makeup, &limitBlend, &active })
-            s->current = s->target;
-        lastGain = 1.0;
+        snapControls();
         needsReset = true;
         for (int i = 0; i < numSamples; ++i)
         {
@@ -330,12 +340,13 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     }
     keyWasPresent = key != nullptr;
 
-    // Which stage flavours run in this block.
-    bool runComp, runLimit;
+    // Which stage flavours run in this block: those any lane blends in. A
+    // stage that starts from cleared states holds the blends while it
+    // settles; a lane whose blend does not move is unaffected by the hold.
+    bool runComp = false, runLimit = false;
     if (sameStage)
     {
         runComp = true;
-        runLimit = false;
     }
     else if (followerOn)
     {
@@ -343,8 +354,12 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     }
     else
     {
-        runComp = limitBlend.current < 1.0 || limitBlend.target < 1.0;
-        runLimit = limitBlend.current > 0.0 || limitBlend.target > 0.0;
+        for (int l = 0; l < lanes(); ++l)
+        {
+            const Smoothed& b = knobs[l].limitBlend;
+            runComp = runComp || b.current < 1.0 || b.target < 1.0;
+            runLimit = runLimit || b.current > 0.0 || b.target > 0.0;
+        }
     }
     if (stageOn)
     {
@@ -427,16 +442,16 @@ namespace
 
 struct RivuradEzer::Chunk
 {
-    // Per base sample.
-    double drive[kChunkBase];
-    double blend[kChunkBase];
+    // Per base sample; the knob controls per lane.
+    double drive[kMaxChannels][kChunkBase];
+    double blend[kMaxChannels][kChunkBase];
     double active[kChunkBase];
     float input[kMaxChannels][kChunkBase];
 
     // Per oversampled sample, channel by channel; make-up and the
-    // second-harmonic amount are held over each base sample.
-    double makeup[kChunkSub];
-    double h2Scale[kChunkSub];
+    // second-harmonic amount (per lane) are held over each base sample.
+    double makeup[kMaxChannels][kChunkSub];
+    double h2Scale[kMaxChannels][kChunkSub];
     alignas (32) float wet[kMaxChannels][kChunkSub];
     alignas (32) float key[kMaxChannels][kChunkSub];
     Pair c[kChunkSub];
@@ -457,32 +472,38 @@ struct RivuradEzer::Chunk
     alignas (32) float h2Out[kChunkSub];
 };
 
-template <int OS>
+template <int OS, int NC>
 KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
 {
+    const int laneCount = NC == 2 && ! link ? 2 : 1;
     for (int i = 0; i < count; ++i)
     {
-        smooth (drive, smoothCoef);
-        smooth (makeup, smoothCoef);
-        smooth (h2Amount, smoothCoef);
-        if (holdCount > 0)
+        const bool holding = holdCount > 0;
+        if (holding)
             --holdCount;
-        else
-            smooth (limitBlend, smoothCoef);
+        for (int l = 0; l < laneCount; ++l)
+        {
+            Knobs& k = knobs[l];
+            smooth (k.drive, smoothCoef);
+            smooth (k.makeup, smoothCoef);
+            smooth (k.h2Amount, smoothCoef);
+            if (! holding)
+                smooth (k.limitBlend, smoothCoef);
+            snapWithin (k.limitBlend);
+
+            w.drive[l][i] = k.drive.current;
+            for (int j = 0; j < OS; ++j)
+            {
+                w.makeup[l][i * OS + j] = k.makeup.current;
+                w.h2Scale[l][i * OS + j] = tune.h2Enable * k.h2Amount.current;
+            }
+            w.blend[l][i] = k.limitBlend.current;
+        }
         if (fadeHold > 0)
             --fadeHold;
         else
             smooth (active, smoothCoef);
-        snapWithin (limitBlend);
         snapWithin (active);
-
-        w.drive[i] = drive.current;
-        for (int k = 0; k < OS; ++k)
-        {
-            w.makeup[i * OS + k] = makeup.current;
-            w.h2Scale[i * OS + k] = tune.h2Enable * h2Amount.current;
-        }
-        w.blend[i] = limitBlend.current;
         w.active[i] = active.current;
     }
 }
@@ -580,9 +601,10 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     const int padded = padded4 (n);
     auto& level = w.level[mode];
 
+    const int second = NC == 2 && ! link ? 1 : 0;
     for (int i = 0; i < count; ++i)
     {
-        const double drv = w.drive[i];
+        const Pair drv (w.drive[0][i], w.drive[second][i]);
         for (int k = 0; k < OS; ++k)
         {
             const int j = i * OS + k;
@@ -683,11 +705,12 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
     const float indexOffset = (float) (2.0 * (tune.detectorOffsetDb - curveSet.calibDb + 56.0));
 
     bool needComp = false, needLimit = false;
-    for (int i = 0; i < count; ++i)
-    {
-        needComp = needComp || w.blend[i] < 1.0;
-        needLimit = needLimit || w.blend[i] > 0.0;
-    }
+    for (int cc = 0; cc < cellCount; ++cc)
+        for (int i = 0; i < count; ++i)
+        {
+            needComp = needComp || w.blend[cc][i] < 1.0;
+            needLimit = needLimit || w.blend[cc][i] > 0.0;
+        }
 
     for (int m = 0; m < 2; ++m)
     {
@@ -708,7 +731,7 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
             {
                 double l = linked ? std::max (l0[j], l1[j]) : lc[j];
                 if (! stageOn)
-                    l *= w.drive[j / OS];
+                    l *= w.drive[cc][j / OS];
                 w.audible[j] = l > 1e-4;
                 w.lambda[j] = w.audible[j] ? (float) l : 1.0f;
             }
@@ -723,7 +746,7 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
     for (int cc = 0; cc < cellCount; ++cc)
         for (int j = 0; j < n; ++j)
         {
-            const double blend = w.blend[j / OS];
+            const double blend = w.blend[cc][j / OS];
             const double dc = w.curveDrive[0][cc][j];
             const double dl = w.curveDrive[1][cc][j];
             double d;
@@ -806,7 +829,8 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             }
         }
     }
-    lastGain = w.gain[0][n - 1];
+    lastGain[0] = w.gain[0][n - 1];
+    lastGain[1] = w.gain[NC - 1][n - 1];
 }
 
 // Gain, make-up and the second-harmonic generator, then the output shaping,
@@ -821,29 +845,32 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
 
     for (int ch = 0; ch < NC; ++ch)
     {
+        const int lane = link ? 0 : ch;
+        const double* makeup = w.makeup[lane];
+        const double* h2Scale = w.h2Scale[lane];
         float* wet = w.wet[ch];
         const double* gain = w.gain[ch];
         if (batchH2)
         {
             for (int j = 0; j < n; ++j)
-                w.h2In[j] = (float) (w.h2Scale[j] * gain[j] * wet[j]);
+                w.h2In[j] = (float) (h2Scale[j] * gain[j] * wet[j]);
             for (int j = n; j < padded4 (n); ++j)
                 w.h2In[j] = 0.0f;
             softLimitBatch (w.h2In, (float) h2Norm, w.h2Out, padded4 (n));
             for (int j = 0; j < n; ++j)
             {
                 const double p = gain[j] * (double) wet[j];
-                wet[j] = (float) (w.makeup[j] * (p - p * (double) w.h2Out[j]));
+                wet[j] = (float) (makeup[j] * (p - p * (double) w.h2Out[j]));
             }
         }
         else if (withBleed)
         {
             for (int j = 0; j < n; ++j)
             {
-                const double blend = w.blend[j / OS];
+                const double blend = w.blend[lane][j / OS];
                 const double b = (1.0 - blend) * w.level[0][ch][j] + blend * w.level[1][ch][j];
                 bleed[ch] += bleedCoef * (b - bleed[ch]);
-                wet[j] = (float) (w.makeup[j] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch])));
+                wet[j] = (float) (makeup[j] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch])));
             }
         }
         else if (withH2)
@@ -851,13 +878,13 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
             for (int j = 0; j < n; ++j)
             {
                 const double p = gain[j] * (double) wet[j];
-                wet[j] = (float) (w.makeup[j] * (p - p * (w.h2Scale[j] * p)));
+                wet[j] = (float) (makeup[j] * (p - p * (h2Scale[j] * p)));
             }
         }
         else
         {
             for (int j = 0; j < n; ++j)
-                wet[j] = (float) ((double) wet[j] * (gain[j] * w.makeup[j]));
+                wet[j] = (float) ((double) wet[j] * (gain[j] * makeup[j]));
         }
         shapeOutput (wet, n);
     }
@@ -904,7 +931,7 @@ template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key,
                                           bool runComp, bool runLimit) noexcept
 {
-    chunkControls<OS> (w, count);
+    chunkControls<OS, NC> (w, count);
     chunkUpsample<OS, NC> (w, io, start, count, key);
     chunkDetector<OS, NC> (w, count, key != nullptr, runComp, runLimit);
     chunkDrives<OS, NC> (w, count);

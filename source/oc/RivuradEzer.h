@@ -18,13 +18,17 @@
 
 namespace oc
 {
-// One compressor channel engine for one or two (linked) channels. It
+// One compressor channel engine for one or two channels. It
 // oversamples the audio, runs the side-chain detector (emphasis, peaking
 // filters, the compress or limit stage and the cross-band term), turns the
 // detector level into a cell drive through two calibrated curves, steps the
 // optical cell and applies its gain with make-up, a second-harmonic generator
 // and a soft asymmetric saturation, decimates, removes DC and crossfades
 // against a latency-matched dry signal.
+//
+// Two channels are either linked (one cell and one knob set for both) or two
+// independent lanes, each with its own cell and knob set, which is how one
+// engine serves the left/right and mid/side modes in a single pass.
 //
 // The engine is a plain value: copying it copies every state, which is how the
 // stereo paths clone a prepared template engine.
@@ -56,8 +60,8 @@ public:
     void reset() noexcept;
 
     // Peak reduction knob position 0..1: sets the drive and second-harmonic
-    // targets.
-    void setPeakReduction (double pr) noexcept;
+    // targets of one lane, or of both with lane -1.
+    void setPeakReduction (double pr, int lane = -1) noexcept;
 
     // Processes io (numChannels channels) in place. key is null or holds the
     // external key, one channel per engine channel.
@@ -73,21 +77,31 @@ public:
     // Constants of the model, set by the constructor.
     Tune tune;
 
-    // Smoothed controls; the stereo paths write the targets of makeup,
-    // limitBlend and active, setPeakReduction those of drive and h2Amount.
-    Smoothed h2Amount;
-    Smoothed drive;
-    Smoothed makeup { 1.0, 1.0 };
-    Smoothed limitBlend;
+    // The smoothed controls of one lane; the stereo paths write the targets of
+    // makeup and limitBlend, setPeakReduction those of drive and h2Amount.
+    struct Knobs
+    {
+        Smoothed h2Amount;
+        Smoothed drive;
+        Smoothed makeup { 1.0, 1.0 };
+        Smoothed limitBlend;
+    };
+    // Lane 0 serves a mono or linked engine; lane 1 only the second channel
+    // of an unlinked one.
+    Knobs knobs[kMaxChannels];
+    // The soft bypass, shared by both lanes.
     Smoothed active { 1.0, 1.0 };
 
     // Readable results.
     int latency = 29;           // base-rate samples of delay, reported to the host
-    double lastGain = 1.0;      // cell gain of the last processed sample
+    double lastGain[kMaxChannels] = { 1.0, 1.0 };   // cell gain of each channel's last sample
     int oversampling = 4;
     int numChannels = 1;
     double fs = 48000.0;
-    bool link = true;           // one shared cell for both channels
+    bool link = true;           // one cell and knob set for both channels
+
+    // The knob lanes in use: 2 for an unlinked stereo engine, else 1.
+    int lanes() const noexcept { return numChannels == 2 && ! link ? 2 : 1; }
 
     // Whether the AVX2 loop may be used where the processor has it; cleared,
     // the baseline SSE2 loop runs everywhere (lets tests compare the two).
@@ -98,6 +112,8 @@ private:
     struct Chunk;
 
     void clearSignalState() noexcept;
+    // Every smoothed control jumps to its target; the gains read 1.
+    void snapControls() noexcept;
     void clearStage (int mode) noexcept;
     void setupStage();
     Pair detectorFilter (Pair x) noexcept;
@@ -116,7 +132,7 @@ private:
     template <int OS, int NC, bool kWide>
     void runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key, bool runComp,
                    bool runLimit) noexcept;
-    template <int OS>
+    template <int OS, int NC>
     void chunkControls (Chunk& w, int count) noexcept;
     template <int OS, int NC>
     void chunkUpsample (Chunk& w, float* const* io, int start, int count, const float* const* key) noexcept;

@@ -73,9 +73,7 @@ void StereoComp::prepare (double fs, int channels, int hostBlockSize)
 
 void StereoComp::preparePath (Path& p, double fs)
 {
-    p.stereoEngine.prepare (fs, numChannels, &templateEngine.curves ());
-    p.engineA.prepare (fs, 1, &templateEngine.curves ());
-    p.engineB.prepare (fs, 1, &templateEngine.curves ());
+    p.engine.prepare (fs, numChannels, &templateEngine.curves ());
     p.keyChain.prepare (fs);
     for (int ch = 0; ch < kMaxChannels; ++ch)
     {
@@ -86,11 +84,15 @@ void StereoComp::preparePath (Path& p, double fs)
     }
 }
 
+void StereoComp::setPathMode (Path& p, int mode) noexcept
+{
+    p.mode = mode;
+    p.engine.link = mode == stereo;
+}
+
 void StereoComp::clearPath (Path& p) noexcept
 {
-    p.stereoEngine.reset ();
-    p.engineA.reset ();
-    p.engineB.reset ();
+    p.engine.reset ();
     p.keyChain.set (keyParams, false);
     p.keyChain.reset ();
     for (int ch = 0; ch < kMaxChannels; ++ch)
@@ -112,22 +114,23 @@ void StereoComp::setExternalKey (const float* key1, const float* key2) noexcept
         extKey[1] = nullptr;
 }
 
-void StereoComp::setupEngine (RivuradEzer& e, double reduction, double gain, bool limit) noexcept
+void StereoComp::setupEngine (RivuradEzer& e) noexcept
 {
-    e.setPeakReduction (reduction);
-    e.makeup.target = makeupGain (gain);
-    e.limitBlend.target = limit ? 1.0 : 0.0;
+    // Lane 1 only runs in an unlinked engine, but is kept on knob set B
+    // always, so that a path switched to Dual L/R or Mid/Side starts right.
+    e.setPeakReduction (reductionA, 0);
+    e.knobs[0].makeup.target = makeupGain (gainA);
+    e.knobs[0].limitBlend.target = limitA ? 1.0 : 0.0;
+    e.setPeakReduction (reductionB, 1);
+    e.knobs[1].makeup.target = makeupGain (gainB);
+    e.knobs[1].limitBlend.target = limitB ? 1.0 : 0.0;
     e.active.target = active ? 1.0 : 0.0;
 }
 
 void StereoComp::apply () noexcept
 {
     for (auto& p : paths)
-    {
-        setupEngine (p.stereoEngine, reductionA, gainA, limitA);
-        setupEngine (p.engineA, reductionA, gainA, limitA);
-        setupEngine (p.engineB, reductionB, gainB, limitB);
-    }
+        setupEngine (p.engine);
 }
 
 void StereoComp::clear () noexcept
@@ -137,7 +140,8 @@ void StereoComp::clear () noexcept
         clearPath (p);
     activePath = 0;
     const int mode = numChannels == 2 ? std::clamp (requestedMode, 0, 2) : (int) stereo;
-    paths[0].mode = paths[1].mode = mode;
+    for (auto& p : paths)
+        setPathMode (p, mode);
     switchState = idle;
     waitLeft = 0;
     fadeCount = 0;
@@ -233,7 +237,7 @@ void StereoComp::start (int mode) noexcept
     if (numChannels < 2)
         return;
     Path& standby = paths[1 - activePath];
-    standby.mode = std::clamp (mode, 0, 2);
+    setPathMode (standby, std::clamp (mode, 0, 2));
     clearPath (standby);
     carryCells ();
     switchState = waiting;
@@ -242,9 +246,9 @@ void StereoComp::start (int mode) noexcept
     fadeCount = 0;
 }
 
-const RivuradEzer& StereoComp::sourceEngine (const Path& p, int index) const noexcept
+const Cell& StereoComp::sourceCell (const Path& p, int index) noexcept
 {
-    return index < 0 ? p.stereoEngine : (index == 0 ? p.engineA : p.engineB);
+    return p.engine.cell (index < 0 ? 0 : index);
 }
 
 void StereoComp::carryCells () noexcept
@@ -252,12 +256,12 @@ void StereoComp::carryCells () noexcept
     const Path& old = paths[activePath];
     Path& nw = paths[1 - activePath];
     const int b = old.mode;
-    // Engine B "reduces more" when it shows more gain reduction, i.e. a
-    // lower gain, than engine A.
-    const bool bMore = b != stereo && old.engineB.lastGain < old.engineA.lastGain;
+    // Lane B "reduces more" when it shows more gain reduction, i.e. a lower
+    // gain, than lane A.
+    const bool bMore = b != stereo && old.engine.lastGain[1] < old.engine.lastGain[0];
     const int more = bMore ? 1 : 0;
 
-    // The knob set an engine index uses: B for engine B, A otherwise.
+    // The knob set a source index uses: B for lane B, A otherwise.
     auto sameSet = [this] (int srcIndex, bool targetIsB) {
         const bool srcIsB = srcIndex == 1;
         const double r1 = srcIsB ? reductionB : reductionA;
@@ -274,9 +278,9 @@ void StereoComp::carryCells () noexcept
         srcA = b == stereo ? -1 : more;
         if (sameSet (srcA, false))
         {
-            const Cell& c = sourceEngine (old, srcA).cell (0);
-            nw.stereoEngine.cell (0) = c;
-            nw.stereoEngine.cell (1) = c;
+            const Cell& c = sourceCell (old, srcA);
+            nw.engine.cell (0) = c;
+            nw.engine.cell (1) = c;
         }
         else
         {
@@ -297,21 +301,19 @@ void StereoComp::carryCells () noexcept
     }
 
     if (sameSet (srcA, false))
-        nw.engineA.cell (0) = sourceEngine (old, srcA).cell (0);
+        nw.engine.cell (0) = sourceCell (old, srcA);
     else
         learnA = true;
-    // The side engine never inherits a cell: it would reduce a signal that is
+    // The side lane never inherits a cell: it would reduce a signal that is
     // usually far quieter than the one that charged the cell.
     if (nw.mode == dual && sameSet (srcB, true))
-        nw.engineB.cell (0) = sourceEngine (old, srcB).cell (0);
+        nw.engine.cell (1) = sourceCell (old, srcB);
     else
         learnB = true;
 }
 
-void StereoComp::transferSlowState (RivuradEzer& target, const RivuradEzer& source) noexcept
+void StereoComp::transferSlowState (Cell& t, const Cell& s) noexcept
 {
-    Cell& t = target.cell (0);
-    const Cell& s = source.cell (0);
     const double k = s.u <= 1e-12 ? 0.0 : std::min (1.0, t.u / s.u);
     t.v = std::max (t.v, k * s.v);
     t.excess = std::max (t.excess, k * s.excess);
@@ -327,16 +329,16 @@ void StereoComp::finishWait () noexcept
     {
         if (learnA)
         {
-            transferSlowState (nw.stereoEngine, sourceEngine (old, srcA));
-            nw.stereoEngine.cell (1) = nw.stereoEngine.cell (0);
+            transferSlowState (nw.engine.cell (0), sourceCell (old, srcA));
+            nw.engine.cell (1) = nw.engine.cell (0);
         }
     }
     else
     {
         if (learnA)
-            transferSlowState (nw.engineA, sourceEngine (old, srcA));
+            transferSlowState (nw.engine.cell (0), sourceCell (old, srcA));
         if (learnB)
-            transferSlowState (nw.engineB, sourceEngine (old, srcB));
+            transferSlowState (nw.engine.cell (1), sourceCell (old, srcB));
     }
     learnA = learnB = false;
     switchState = crossfading;
@@ -520,19 +522,9 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
         keyRingPos.store (rp, std::memory_order_release);
     }
 
-    // 6. Compression.
-    if (path.mode != stereo && nch == 2)
-    {
-        const float* keyA[1] = { kf[0] };
-        const float* keyB[1] = { kf[1] };
-        path.engineA.process (&w[0], n, filtered ? keyA : nullptr);
-        path.engineB.process (&w[1], n, filtered ? keyB : nullptr);
-    }
-    else
-    {
-        const float* key[kMaxChannels] = { kf[0], kf[1] };
-        path.stereoEngine.process (w, n, filtered ? key : nullptr);
-    }
+    // 6. Compression: linked, or left/right or mid/side as independent lanes.
+    const float* key[kMaxChannels] = { kf[0], kf[1] };
+    path.engine.process (w, n, filtered ? key : nullptr);
 
     // 7. Parallel mix against the delayed dry signal. The ramps are shared by
     // both paths: a standby path follows the same trajectory without
@@ -676,10 +668,7 @@ void StereoComp::learn (const Path& path, float* const* out, int n) noexcept
 
 double StereoComp::channelGain (int ch) const noexcept
 {
-    const Path& p = paths[activePath];
-    if (p.mode == stereo || numChannels < 2)
-        return p.stereoEngine.lastGain;
-    return ch == 0 ? p.engineA.lastGain : p.engineB.lastGain;
+    return paths[activePath].engine.lastGain[ch > 0 ? 1 : 0];
 }
 
 double StereoComp::gainReductionDb (int ch) const noexcept

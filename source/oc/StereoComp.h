@@ -10,9 +10,9 @@
 
 namespace oc
 {
-// The plug-in's compressor around the channel engine: one linked stereo
-// engine, or two single-channel engines on left/right or mid/side, each fed
-// through the key chain (optionally from the host's side-chain input), with
+// The plug-in's compressor around the channel engine: a linked stereo engine,
+// or an unlinked one whose two independent lanes are left/right or mid/side,
+// fed through the key chain (optionally from the host's side-chain input), with
 // parallel mix, key listen, level-matched bypass and a feed of the key for
 // the editor's spectrum.
 //
@@ -46,9 +46,10 @@ public:
     struct Path
     {
         int mode = stereo;
-        RivuradEzer stereoEngine;  // both channels, linked; knob set A
-        RivuradEzer engineA;       // left or mid; knob set A
-        RivuradEzer engineB;       // right or side; knob set B
+        // Linked with knob set A in Stereo. In Dual L/R and Mid/Side its lanes
+        // are independent: lane 0 left or mid with knob set A, lane 1 right or
+        // side with knob set B.
+        RivuradEzer engine;
         KeyChain keyChain;
 
         std::vector<float> dryRing[kMaxChannels];
@@ -88,7 +89,7 @@ public:
     // channel twice.
     void setExternalKey (const float* key1, const float* key2) noexcept;
 
-    // Pushes the knob sets into all six path engines.
+    // Pushes the knob sets into both paths' engines.
     void apply () noexcept;
 
     // Start of a host block of n samples: pushes the settings, reloads key
@@ -121,7 +122,7 @@ public:
     // ---- Results ----
     Path& activePathRef () noexcept { return paths[activePath]; }
     const Path& activePathRef () const noexcept { return paths[activePath]; }
-    // The gain of the engine that serves channel ch (0 or 1) in the active path.
+    // The cell gain that serves channel ch (0 or 1) in the active path.
     double channelGain (int ch) const noexcept;
     double gainReductionDb (int ch) const noexcept;
 
@@ -196,13 +197,15 @@ private:
     };
 
     void preparePath (Path& p, double fs);
+    void setPathMode (Path& p, int mode) noexcept;
     void clearPath (Path& p) noexcept;
     void finishWait () noexcept;
     void settleSwitch () noexcept;
     void carryCells () noexcept;
-    void transferSlowState (RivuradEzer& target, const RivuradEzer& source) noexcept;
-    const RivuradEzer& sourceEngine (const Path& p, int index) const noexcept;
-    void setupEngine (RivuradEzer& e, double reduction, double gain, bool limit) noexcept;
+    static void transferSlowState (Cell& target, const Cell& source) noexcept;
+    // The cell behind a carry-over source index: -1 the linked cell, 0 or 1 a lane's.
+    static const Cell& sourceCell (const Path& p, int index) noexcept;
+    void setupEngine (RivuradEzer& e) noexcept;
 
     const float* extKey[kMaxChannels] = { nullptr, nullptr };
     Previous previous {};

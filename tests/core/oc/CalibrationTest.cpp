@@ -45,8 +45,8 @@ void checkCalibration (double fs, const std::vector<Case>& cases, const oc::Tune
     {
         oc::RivuradEzer e;
         e.tune = tune;
-        e.makeup = { makeup, makeup };
-        e.limitBlend = { c.limit ? 1.0 : 0.0, c.limit ? 1.0 : 0.0 };
+        e.knobs[0].makeup = { makeup, makeup };
+        e.knobs[0].limitBlend = { c.limit ? 1.0 : 0.0, c.limit ? 1.0 : 0.0 };
         e.setPeakReduction (c.peakReduction);
         e.prepare (fs, 1, &curves);
 
@@ -56,7 +56,7 @@ void checkCalibration (double fs, const std::vector<Case>& cases, const oc::Tune
         const double b = octest::amplitudeAt (out, (size_t) settle, out.size(), 1000.0, fs);
         const double reduction = 20.0 * std::log10 (makeup * a / b);
 
-        const double x = 2.0 * (c.levelDb + 20.0 * std::log10 (e.drive.target) + 56.0);
+        const double x = 2.0 * (c.levelDb + 20.0 * std::log10 (e.knobs[0].drive.target) + 56.0);
         const double expected = targetReduction (c.limit ? oc_tables::CURVE_LIMIT : oc_tables::CURVE_COMP, x);
         const double miss = reduction - expected;
         std::printf ("  %s pr %.2f L %+5.1f dBFS: reduced %6.2f dB, table %6.2f dB, miss %+.3f dB\n",

@@ -52,8 +52,8 @@ TEST (KnobLaws, EngineTakesTheTargets)
     oc::RivuradEzer e;
     e.setPeakReduction (0.6);
     const auto t = oc::peakReductionTargets (0.6, e.tune.h2Soft);
-    EXPECT_EQ (e.drive.target, t.drive);
-    EXPECT_EQ (e.h2Amount.target, t.h2);
+    EXPECT_EQ (e.knobs[0].drive.target, t.drive);
+    EXPECT_EQ (e.knobs[0].h2Amount.target, t.h2);
 }
 
 TEST (KnobLaws, MakeupGainAtKeyPositions)

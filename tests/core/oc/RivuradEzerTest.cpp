@@ -87,7 +87,7 @@ TEST (RivuradEzer, BypassedEngineIsAnExactDelay)
             ASSERT_EQ (left[i], i - lat == 100 ? 0.0f : inL[i - lat]) << i;
             ASSERT_EQ (right[i], inR[i - lat]) << i;
         }
-        EXPECT_EQ (e.lastGain, 1.0);
+        EXPECT_EQ (e.lastGain[0], 1.0);
     }
 }
 
@@ -127,14 +127,14 @@ TEST (RivuradEzer, BlockSizeDoesNotChangeTheOutput)
 TEST (RivuradEzer, NoReductionAtZeroPeakReduction)
 {
     auto e = preparedEngine (48000.0, 2, 0.0);
-    EXPECT_EQ (e.drive.target, 0.0);
+    EXPECT_EQ (e.knobs[0].drive.target, 0.0);
     auto l = octest::sine (1000.0, 0.9, 48000.0, 9600), r = l;
     float* io[2] = { l.data(), r.data() };
     for (int i = 0; i < 9600; i += 480)
     {
         float* block[2] = { io[0] + i, io[1] + i };
         e.process (block, 480, nullptr);
-        ASSERT_EQ (e.lastGain, 1.0);
+        ASSERT_EQ (e.lastGain[0], 1.0);
     }
     // Still through make-up, second harmonic and saturation: unity make-up keeps
     // the level.
@@ -175,8 +175,8 @@ TEST (RivuradEzer, FaultyInputNeverEscapes)
         ASSERT_TRUE (std::isfinite (y[i])) << i;
         ASSERT_EQ (y[i], yRef[i]) << i;
     }
-    EXPECT_TRUE (std::isfinite (e.lastGain));
-    EXPECT_GT (e.lastGain, 0.0);
+    EXPECT_TRUE (std::isfinite (e.lastGain[0]));
+    EXPECT_GT (e.lastGain[0], 0.0);
 }
 
 TEST (RivuradEzer, KeyAppearingMidStreamDoesNotClick)
@@ -272,7 +272,73 @@ TEST (RivuradEzer, StereoLinkSharesOneGain)
             else
                 ASSERT_EQ (l[i], lMono[i]) << i;
         }
-        EXPECT_LT (stereo.lastGain, 0.5);
+        EXPECT_LT (stereo.lastGain[0], 0.5);
+    }
+}
+
+TEST (RivuradEzer, UnlinkedLanesRunLikeTwoMonoEngines)
+{
+    // Dual L/R and Mid/Side run one unlinked engine whose lanes have their
+    // own knob sets, cells and keys. Each lane must sound exactly like a mono
+    // engine with that lane's knobs, through knob moves and a bypass cycle.
+    const double fs = 48000.0;
+    const int n = 19200;
+    const auto in0 = noise (n, 0.6, 3u), in1 = octest::sine (220.0, 0.4, fs, n);
+    const auto key0 = noise (n, 0.8, 5u), key1 = noise (n, 0.2, 6u);
+    for (bool wide : { false, true })
+    {
+        auto pair = preparedEngine (fs, 2);
+        pair.link = false;
+        oc::RivuradEzer mono[2] = { preparedEngine (fs, 1), preparedEngine (fs, 1) };
+        auto knobs = [&] (int lane, double pr, double makeup, double blend) {
+            for (auto* e : { &pair, &mono[lane] })
+            {
+                auto& k = e->knobs[e == &pair ? lane : 0];
+                e->setPeakReduction (pr, e == &pair ? lane : 0);
+                k.makeup.target = makeup;
+                k.limitBlend.target = blend;
+            }
+        };
+        knobs (0, 0.9, 1.5, 0.0);
+        knobs (1, 0.5, 0.8, 1.0);
+        pair.reset();
+        for (auto& m : mono)
+            m.reset();
+        pair.allowWideArithmetic = mono[0].allowWideArithmetic = mono[1].allowWideArithmetic = wide;
+
+        std::vector<float> out[2] = { in0, in1 }, ref[2] = { in0, in1 };
+        for (int i = 0, block = 0; i < n; i += 480, ++block)
+        {
+            if (block == 10)
+                knobs (0, 0.6, 1.0, 0.0);
+            if (block == 14)
+                knobs (1, 1.0, 2.0, 1.0);
+            const double on = block >= 20 && block < 24 ? 0.0 : 1.0;
+            for (auto* e : { &pair, &mono[0], &mono[1] })
+                e->active.target = on;
+            const int m = std::min (480, n - i);
+            float* io[2] = { out[0].data() + i, out[1].data() + i };
+            const float* k[2] = { key0.data() + i, key1.data() + i };
+            pair.process (io, m, k);
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                float* one[1] = { ref[lane].data() + i };
+                const float* oneKey[1] = { k[lane] };
+                mono[lane].process (one, m, oneKey);
+            }
+        }
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (wide)
+                    ASSERT_NEAR (out[lane][(size_t) i], ref[lane][(size_t) i], 1e-6) << lane << " " << i;
+                else
+                    ASSERT_EQ (out[lane][(size_t) i], ref[lane][(size_t) i]) << lane << " " << i;
+            }
+            EXPECT_EQ (pair.lastGain[lane], mono[lane].lastGain[0]);
+            EXPECT_LT (pair.lastGain[lane], 0.95) << lane;
+        }
     }
 }
 

@@ -185,14 +185,14 @@ TEST (StereoComp, MidSideAndDualKeepTheChannelsApart)
 {
     const size_t n = 14400;
     {
-        // Identical channels: the side is exactly silent, so engine B never reduces.
+        // Identical channels: the side is exactly silent, so lane B never reduces.
         auto c = makeComp ();
         c->requestedMode = 2;
         c->clear ();
         const auto in = sine (n, 1000.0, 0.7, 0.7);
         const auto out = render (*c, in, { 512 });
-        EXPECT_EQ (c->activePathRef ().engineB.lastGain, 1.0);
-        EXPECT_LT (c->activePathRef ().engineA.lastGain, 0.9);
+        EXPECT_EQ (c->activePathRef ().engine.lastGain[1], 1.0);
+        EXPECT_LT (c->activePathRef ().engine.lastGain[0], 0.9);
         EXPECT_EQ (out.l, out.r);
         EXPECT_EQ (c->gainReductionDb (1), 0.0);
     }
@@ -203,8 +203,8 @@ TEST (StereoComp, MidSideAndDualKeepTheChannelsApart)
         c->clear ();
         const auto in = sine (n, 1000.0, 0.7, 0.0);
         const auto out = render (*c, in, { 512 });
-        EXPECT_EQ (c->activePathRef ().engineB.lastGain, 1.0);
-        EXPECT_LT (c->activePathRef ().engineA.lastGain, 0.9);
+        EXPECT_EQ (c->activePathRef ().engine.lastGain[1], 1.0);
+        EXPECT_LT (c->activePathRef ().engine.lastGain[0], 0.9);
         for (float v : out.r)
             ASSERT_EQ (v, 0.0f);
         EXPECT_GT (rms (out.l, n - 4800, n), 0.005);
@@ -371,7 +371,7 @@ TEST (StereoComp, FeedsTheKeySpectrumAndTheHistory)
     EXPECT_FLOAT_EQ (m->keyRing[5000], in.l[5000]);
 }
 
-// A mode switch hands the cells' charge to the new engines, so the new path
+// A mode switch hands the cells' charge to the new engine, so the new path
 // does not start from an unlit cell and pump when it is faded in.
 TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
 {
@@ -387,43 +387,43 @@ TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
     auto none = [] (oc::StereoComp&) {};
 
     {
-        // Stereo to Dual L/R with equal knob sets: both single engines take
-        // the linked cell.
+        // Stereo to Dual L/R with equal knob sets: both lanes take the
+        // linked cell.
         auto c = settle (0, none);
-        const oc::Cell old = c->activePathRef ().stereoEngine.cell (0);
+        const oc::Cell old = c->activePathRef ().engine.cell (0);
         ASSERT_GT (old.u, 0.0);
         c->start (1);
         const auto& nw = c->paths[1 - c->activePath];
-        EXPECT_EQ (nw.engineA.cell (0).u, old.u);
-        EXPECT_EQ (nw.engineB.cell (0).v, old.v);
+        EXPECT_EQ (nw.engine.cell (0).u, old.u);
+        EXPECT_EQ (nw.engine.cell (1).v, old.v);
         EXPECT_FALSE (c->learnA || c->learnB);
     }
     {
-        // Dual L/R to Stereo: the louder right channel's engine reduces more
+        // Dual L/R to Stereo: the louder right channel's lane reduces more
         // and lends its cell to both cells of the linked engine.
         auto c = settle (1, none);
         const auto& old = c->activePathRef ();
-        ASSERT_LT (old.engineB.lastGain, old.engineA.lastGain);
-        const oc::Cell src = old.engineB.cell (0);
+        ASSERT_LT (old.engine.lastGain[1], old.engine.lastGain[0]);
+        const oc::Cell src = old.engine.cell (1);
         c->start (0);
         const auto& nw = c->paths[1 - c->activePath];
-        EXPECT_EQ (nw.stereoEngine.cell (0).u, src.u);
-        EXPECT_EQ (nw.stereoEngine.cell (1).u, src.u);
+        EXPECT_EQ (nw.engine.cell (0).u, src.u);
+        EXPECT_EQ (nw.engine.cell (1).u, src.u);
     }
     {
-        // Dual L/R to Mid/Side: mid from the engine that reduces more, side
+        // Dual L/R to Mid/Side: mid from the lane that reduces more, side
         // never copied but given the slow charge when the wait ends.
         auto c = settle (1, none);
-        const oc::Cell src = c->activePathRef ().engineB.cell (0);
+        const oc::Cell src = c->activePathRef ().engine.cell (1);
         c->start (2);
         const int standby = 1 - c->activePath;
-        EXPECT_EQ (c->paths[standby].engineA.cell (0).u, src.u);
-        EXPECT_EQ (c->paths[standby].engineB.cell (0).u, 0.0);
+        EXPECT_EQ (c->paths[standby].engine.cell (0).u, src.u);
+        EXPECT_EQ (c->paths[standby].engine.cell (1).u, 0.0);
         EXPECT_TRUE (c->learnB);
         EXPECT_EQ (c->srcB, 0);
     }
     {
-        // Stereo to Dual L/R with a different second knob set: engine B
+        // Stereo to Dual L/R with a different second knob set: lane B
         // learns. After exactly the wait it holds at least its share of the
         // source's slow state, and the crossfade has not begun.
         auto c = settle (0, [] (oc::StereoComp& s) { s.reductionB = 0.5; });
@@ -439,8 +439,8 @@ TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
         EXPECT_EQ (c->switchState, oc::StereoComp::crossfading);
         EXPECT_EQ (c->fadeCount, 0);
         EXPECT_FALSE (c->learnB);
-        const oc::Cell& src = c->activePathRef ().stereoEngine.cell (0);
-        const oc::Cell& got = c->paths[1 - c->activePath].engineB.cell (0);
+        const oc::Cell& src = c->activePathRef ().engine.cell (0);
+        const oc::Cell& got = c->paths[1 - c->activePath].engine.cell (1);
         const double k = std::min (1.0, got.u / src.u);
         EXPECT_GT (k, 0.0);
         EXPECT_GE (got.v, k * src.v);
