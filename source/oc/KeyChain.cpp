@@ -98,45 +98,69 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    // Work in stretches that end where the next control tick falls, so the
+    // coefficients hold still within each; both channels run side by side.
+    constexpr int hop = key::Eq::kControlHop;
+    const int last = numChannels - 1;
+    for (int start = 0; start < n;)
     {
-        rampTowards (chainMix, chainMixTarget, slowStep);
-        rampTowards (extMix, extMixTarget, slowStep);
-        rampTowards (hpMix, hpMixTarget, slowStep);
-        if (hpSlotWeight < 1.0)
-            hpSlotWeight = std::min (hpSlotWeight + fastStep, 1.0);
-        eq.advanceRamps ();
+        const int len = std::min (n - start, hop - controlCount);
 
-        if (controlCount == 0)
+        // The fades, sample by sample, with the control tick where it falls.
+        double chainW[hop], extW[hop], hpW[hop], hpSlotW[hop];
+        key::Eq::Ramps eqRamps;
+        for (int j = 0; j < len; ++j)
         {
-            if (hpMix > 0.0 || hpMixTarget > 0.0)
-                applyHighPassSlope (hpMix > 0.0);
-            eq.controlTick ();
-        }
-        controlCount = (controlCount + 1) % key::Eq::kControlHop;
+            rampTowards (chainMix, chainMixTarget, slowStep);
+            rampTowards (extMix, extMixTarget, slowStep);
+            rampTowards (hpMix, hpMixTarget, slowStep);
+            if (hpSlotWeight < 1.0)
+                hpSlotWeight = std::min (hpSlotWeight + fastStep, 1.0);
+            eq.advanceRamps ();
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const double x = sanitise (key[ch][i]);
-            double u = x;
-            if (extMix > 0.0)
+            if (controlCount == 0)
             {
-                const double e = ext != nullptr ? extGain * sanitise (ext[ch][i]) : 0.0;
-                u = x + extMix * (e - x);
+                if (hpMix > 0.0 || hpMixTarget > 0.0)
+                    applyHighPassSlope (hpMix > 0.0);
+                eq.controlTick ();
             }
-            if (hpMix > 0.0)
-            {
-                double y = hp.run (hp.active, ch, u);
-                if (hpSlotWeight < 1.0)
-                {
-                    const double other = hp.run (hp.active ^ 1, ch, u);
-                    y = other + hpSlotWeight * (y - other);
-                }
-                u = hpMix >= 1.0 ? y : u + hpMix * (y - u);
-            }
-            u = eq.run (ch, u);
-            out[ch][i] = (float) (x + chainMix * (u - x));
+            controlCount = (controlCount + 1) % hop;
+
+            chainW[j] = chainMix;
+            extW[j] = extMix;
+            hpW[j] = hpMix;
+            hpSlotW[j] = hpSlotWeight;
+            eq.record (eqRamps, j);
         }
+
+        Pair x[hop], u[hop];    // the key, and the key after the external key blend
+        for (int j = 0; j < len; ++j)
+        {
+            const int i = start + j;
+            x[j] = Pair (sanitise (key[0][i]), sanitise (key[last][i]));
+            u[j] = x[j];
+            if (extW[j] > 0.0)
+            {
+                const Pair e = ext != nullptr ? extGain * Pair (sanitise (ext[0][i]), sanitise (ext[last][i]))
+                                              : Pair (0.0);
+                u[j] = x[j] + extW[j] * (e - x[j]);
+            }
+        }
+
+        // Sample by sample through every section, so that the sections'
+        // recursions overlap, with the states held in registers.
+        key::SlopeFilter::States hpStates = hp.states;
+        key::Eq::States eqStates = eq.takeStates ();
+        for (int j = 0; j < len; ++j)
+        {
+            const Pair v = eq.step (eqStates, hp.step (hpStates, u[j], hpW[j], hpSlotW[j]), eqRamps, j);
+            const Pair y = x[j] + chainW[j] * (v - x[j]);
+            for (int ch = 0; ch < numChannels; ++ch)
+                out[ch][start + j] = (float) y[ch];
+        }
+        hp.states = hpStates;
+        eq.keepStates (eqStates);
+        start += len;
     }
 }
 

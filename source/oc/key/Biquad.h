@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oc/Pair.h"
+
 namespace oc::key
 {
 // One second-order section, normalised so that a0 = 1. A first-order section
@@ -8,15 +10,16 @@ struct Biquad
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 
-    // Transposed direct form II state of one channel.
+    // Transposed direct form II state of both channels, side by side.
     struct State
     {
-        double s1 = 0.0, s2 = 0.0;
+        Pair s1, s2;
     };
 
-    double run (State& st, double x) const noexcept
+    // One sample of both channels.
+    Pair run (State& st, Pair x) const noexcept
     {
-        const double y = b0 * x + st.s1;
+        const Pair y = b0 * x + st.s1;
         st.s1 = b1 * x - a1 * y + st.s2;
         st.s2 = b2 * x - a2 * y;
         return y;

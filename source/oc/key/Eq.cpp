@@ -27,10 +27,7 @@ bool glideTowards (double& cur, double target, double coef, double snap) noexcep
 }
 
 
-double blend (double u, double y, double w) noexcept
-{
-    return w >= 1.0 ? y : u + w * (y - u);
-}
+
 } // namespace
 
 void Eq::prepare (double sampleRate) noexcept
@@ -89,8 +86,7 @@ void Eq::set (const KeyParams& p, bool glide) noexcept
             band.curLq = band.tgtLq;
             designBand (b);
             if (glide)
-                for (auto& st : band.states)
-                    st = {};
+                bandStates[b] = {};
         }
         if (! glide)
             band.mix = band.mixTarget;
@@ -132,8 +128,7 @@ void Eq::reset () noexcept
         band.curLq = band.tgtLq;
         band.mix = band.mixTarget;
         designBand (b);
-        for (auto& st : band.states)
-            st = {};
+        bandStates[b] = {};
     }
     lpCurLf = lpTgtLf;
     lpMix = lpMixTarget;
@@ -144,8 +139,7 @@ void Eq::reset () noexcept
     lpSlotWeight = 1.0;
     emphDb = emphTarget;
     designEmphasis ();
-    for (auto& st : emphStates)
-        st = {};
+    emphState = {};
 }
 
 void Eq::advanceRamps () noexcept
@@ -189,31 +183,34 @@ void Eq::controlTick () noexcept
             emphDb = emphTarget;
         designEmphasis ();
         if (emphDb <= 0.0)
-            for (auto& st : emphStates)
-                st = {};
+            emphState = {};
     }
 }
 
-double Eq::run (int ch, double u) noexcept
+void Eq::record (Ramps& r, int j) const noexcept
 {
-    for (auto& band : bands)
-        if (band.mix > 0.0)
-            u = blend (u, band.coef.run (band.states[ch], u), band.mix);
+    for (int b = 0; b < numBands; ++b)
+        r.band[b][j] = bands[b].mix;
+    r.lp[j] = lpMix;
+    r.lpSlot[j] = lpSlotWeight;
+}
 
-    if (lpMix > 0.0)
-    {
-        double y = lp.run (lp.active, ch, u);
-        if (lpSlotWeight < 1.0)
-        {
-            const double other = lp.run (lp.active ^ 1, ch, u);
-            y = other + lpSlotWeight * (y - other);
-        }
-        u = blend (u, y, lpMix);
-    }
+Eq::States Eq::takeStates () const noexcept
+{
+    States st;
+    for (int b = 0; b < numBands; ++b)
+        st.band[b] = bandStates[b];
+    st.lp = lp.states;
+    st.emph = emphState;
+    return st;
+}
 
-    if (emphDb > 0.0)
-        u = emph.run (emphStates[ch], u);
-    return u;
+void Eq::keepStates (const States& st) noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+        bandStates[b] = st.band[b];
+    lp.states = st.lp;
+    emphState = st.emph;
 }
 
 double Eq::magnitude (double hz) const noexcept

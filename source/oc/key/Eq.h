@@ -25,7 +25,22 @@ public:
         double tgtLf = 0.0, tgtDb = 0.0, tgtLq = 0.0;
         double mix = 0.0, mixTarget = 0.0;
         Biquad coef;
-        Biquad::State states[kMaxChannels];
+    };
+
+    // Every section state, both channels side by side; see SlopeFilter::States.
+    struct States
+    {
+        Biquad::State band[numBands];
+        SlopeFilter::States lp;
+        Biquad::State emph;
+    };
+
+    // The fades of up to one control hop, sample by sample.
+    struct Ramps
+    {
+        double band[numBands][kControlHop];
+        double lp[kControlHop];
+        double lpSlot[kControlHop];
     };
 
     void prepare (double sampleRate) noexcept;
@@ -38,7 +53,32 @@ public:
     // Every kControlHop samples: frequency, gain and Q glides, the emphasis
     // glide and any slope change that waited for a crossfade to end.
     void controlTick () noexcept;
-    double run (int channel, double u) noexcept;
+    // Stores the fades in use as sample j of r (after advanceRamps and any
+    // controlTick for that sample).
+    void record (Ramps& r, int j) const noexcept;
+
+    // A copy of the section states for a sample loop, and storing it back.
+    States takeStates () const noexcept;
+    void keepStates (const States& st) noexcept;
+
+    // One sample of both channels through every section, with the fades
+    // recorded as sample j of r.
+    Pair step (States& st, Pair u, const Ramps& r, int j) const noexcept
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            const double w = r.band[b][j];
+            if (w > 0.0)
+            {
+                const Pair y = bands[b].coef.run (st.band[b], u);
+                u = w >= 1.0 ? y : u + w * (y - u);
+            }
+        }
+        u = lp.step (st.lp, u, r.lp[j], r.lpSlot[j]);
+        if (emphDb > 0.0)
+            u = emph.run (st.emph, u);
+        return u;
+    }
 
     // Magnitude at hz of the bands whose switches are on, for the key graph.
     double magnitude (double hz) const noexcept;
@@ -69,6 +109,7 @@ private:
 
     double emphDb = 0.0, emphTarget = 0.0;
     Biquad emph;
-    Biquad::State emphStates[kMaxChannels];
+    Biquad::State bandStates[numBands];
+    Biquad::State emphState;
 };
 } // namespace oc::key

@@ -34,9 +34,8 @@ void SlopeFilter::design (int slot) noexcept
 
 void SlopeFilter::clearSlot (int slot) noexcept
 {
-    for (auto& ch : slots[slot].states)
-        for (auto& st : ch)
-            st = {};
+    for (auto& st : states.s[slot])
+        st = {};
 }
 
 double SlopeFilter::magAt (double f) const noexcept

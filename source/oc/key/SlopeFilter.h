@@ -22,10 +22,18 @@ public:
         int slope = 6;
         int numSections = 1;
         Biquad sections[2];
-        Biquad::State states[kMaxChannels][2];
     };
 
     Slot slots[2];
+
+    // The section states of both slots, both channels side by side. A sample
+    // loop takes a copy, steps it and stores it back, so that the states stay
+    // in registers within the loop.
+    struct States
+    {
+        Biquad::State s[2][2];    // [slot][section]
+    };
+    States states;
 
     // 6, 12 or 24; any other value counts as 6.
     static int validSlope (int slope) noexcept
@@ -40,13 +48,29 @@ public:
     void clearSlot (int slot) noexcept;
     void clear () noexcept { clearSlot (0); clearSlot (1); }
 
-    double run (int slot, int channel, double x) noexcept
+    // One sample of both channels through a slot.
+    Pair run (int slot, States& st, Pair x) const noexcept
     {
-        Slot& s = slots[slot];
-        double y = s.sections[0].run (s.states[channel][0], x);
+        const Slot& s = slots[slot];
+        Pair y = s.sections[0].run (st.s[slot][0], x);
         if (s.numSections > 1)
-            y = s.sections[1].run (s.states[channel][1], y);
+            y = s.sections[1].run (st.s[slot][1], y);
         return y;
+    }
+
+    // One sample where on is above 0: through the active slot, faded from the
+    // old one by weight while that is below 1, and blended in by on.
+    Pair step (States& st, Pair u, double on, double weight) const noexcept
+    {
+        if (on <= 0.0)
+            return u;
+        Pair y = run (active, st, u);
+        if (weight < 1.0)
+        {
+            const Pair other = run (active ^ 1, st, u);
+            y = other + weight * (y - other);
+        }
+        return on >= 1.0 ? y : u + on * (y - u);
     }
 
     int activeSlope () const noexcept { return slots[active].slope; }
