@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oc/FastMath.h"
 #include "oc/FastPow.h"
 
 #include <cmath>
@@ -7,54 +8,66 @@
 
 namespace oc
 {
-// Fast power, log2 and soft limit over small batches of independent arguments, four at a time in SIMD
-// registers where the compiler offers vector extensions (GCC, Clang on x86 and
-// ARM). Every lane does exactly the arithmetic of the scalar fastPow, so the
-// results are the same.
+// Fast power, log2 and soft limit over small batches of independent
+// arguments, W at a time in SIMD registers where the compiler offers vector
+// extensions (GCC, Clang on x86 and ARM): W = 4 everywhere, W = 8 for the
+// engine's AVX2 loop. Every lane does exactly the arithmetic of the scalar
+// fastPow, so the results are the same whatever the width. The functions are
+// always inlined, so that they compile with their caller's instruction set.
 #if defined(__GNUC__)
 namespace simd
 {
     typedef float Float4 __attribute__ ((vector_size (16)));
     typedef std::int32_t Int4 __attribute__ ((vector_size (16)));
+    typedef float Float8 __attribute__ ((vector_size (32)));
+    typedef std::int32_t Int8 __attribute__ ((vector_size (32)));
 
-    inline Float4 select (Int4 mask, Float4 a, Float4 b) noexcept
+    template <int W> struct Lanes;
+    template <> struct Lanes<4> { using F = Float4; using I = Int4; };
+    template <> struct Lanes<8> { using F = Float8; using I = Int8; };
+
+    template <typename F, typename I>
+    KESTRA_MATH_INLINE F select (I mask, F a, F b) noexcept
     {
-        return (Float4) ((mask & (Int4) a) | (~mask & (Int4) b));
+        return (F) ((mask & (I) a) | (~mask & (I) b));
     }
 
-    inline Float4 log2 (Float4 x) noexcept
+    template <typename F, typename I>
+    KESTRA_MATH_INLINE F log2 (F x) noexcept
     {
-        Int4 bits = (Int4) x;
-        const Int4 e = (bits - 0x3f3504f3) >> 23;
+        I bits = (I) x;
+        const I e = (bits - 0x3f3504f3) >> 23;
         bits -= e * (1 << 23);
-        const Float4 m = (Float4) bits;
-        const Float4 ef = (Float4) (e + 0x4b400000) - 12582912.0f;
-        const Float4 z = (m - 1.0f) / (m + 1.0f);
-        const Float4 z2 = z * z;
+        const F m = (F) bits;
+        const F ef = (F) (e + 0x4b400000) - 12582912.0f;
+        const F z = (m - 1.0f) / (m + 1.0f);
+        const F z2 = z * z;
         return ef + z * (2.88539f + z2 * (0.9617967f + z2 * (0.57707804f + z2 * (0.41219857f + z2 * 0.3205989f))));
     }
 
-    inline Float4 exp2 (Float4 x) noexcept
+    template <typename F, typename I>
+    KESTRA_MATH_INLINE F exp2 (F x) noexcept
     {
-        const Float4 lo = x - x - 125.0f;
-        const Float4 hi = x - x + 126.0f;
-        x = select (x < lo, lo, x);
-        x = select (x > hi, hi, x);
-        const Float4 shifted = x + 12582912.0f;
-        const Int4 k = (Int4) shifted - 0x4b400000;
-        const Float4 r = x - (shifted - 12582912.0f);
-        const Float4 r2 = r * r;
-        const Float4 p = (1.0f + r * 0.69314718f) + r2 * ((0.24022651f + r * 0.055504109f)
-                       + r2 * (0.0096181291f + r * 0.0013333558f + r2 * 0.00015403530f));
-        return p * (Float4) ((k + 127) * (1 << 23));
+        const F lo = x - x - 125.0f;
+        const F hi = x - x + 126.0f;
+        x = select<F, I> (x < lo, lo, x);
+        x = select<F, I> (x > hi, hi, x);
+        const F shifted = x + 12582912.0f;
+        const I k = (I) shifted - 0x4b400000;
+        const F r = x - (shifted - 12582912.0f);
+        const F r2 = r * r;
+        const F p = (1.0f + r * 0.69314718f) + r2 * ((0.24022651f + r * 0.055504109f)
+                  + r2 * (0.0096181291f + r * 0.0013333558f + r2 * 0.00015403530f));
+        return p * (F) ((k + 127) * (1 << 23));
     }
 
     // 1/sqrt(a) for a >= 1: the classic bit estimate refined by three Newton
     // steps, good to single precision.
-    inline Float4 rsqrt (Float4 a) noexcept
+    template <typename F, typename I>
+    KESTRA_MATH_INLINE F rsqrt (F a) noexcept
     {
-        Float4 y = (Float4) (0x5f3759df - ((Int4) a >> 1));
-        const Float4 half = a * 0.5f;
+        F y = (F) (0x5f3759df - ((I) a >> 1));
+        const F half = a * 0.5f;
         y = y * (1.5f - half * y * y);
         y = y * (1.5f - half * y * y);
         y = y * (1.5f - half * y * y);
@@ -63,16 +76,21 @@ namespace simd
 } // namespace simd
 #endif
 
-// out[i] = x[i]^y for i < n; n a multiple of 4 up to 8, arrays 16-byte aligned.
-inline void fastPowBatch (const float* x, float y, float* out, int n) noexcept
+// out[i] = x[i]^y for i < n; n a multiple of W.
+template <int W = 4>
+KESTRA_MATH_INLINE void fastPowBatch (const float* x, float y, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
-    const simd::Float4 b = { y, y, y, y };
-    for (int i = 0; i < n; i += 4)
+    using F = typename simd::Lanes<W>::F;
+    using I = typename simd::Lanes<W>::I;
+    F b;
+    for (int lane = 0; lane < W; ++lane)
+        b[lane] = y;
+    for (int i = 0; i < n; i += W)
     {
-        simd::Float4 a;
+        F a;
         __builtin_memcpy (&a, x + i, sizeof a);
-        const simd::Float4 p = simd::exp2 (b * simd::log2 (a));
+        const F p = simd::exp2<F, I> (b * simd::log2<F, I> (a));
         __builtin_memcpy (out + i, &p, sizeof p);
     }
 #else
@@ -81,15 +99,18 @@ inline void fastPowBatch (const float* x, float y, float* out, int n) noexcept
 #endif
 }
 
-// out[i] = log2 x[i] for i < n (n a multiple of 4), x[i] positive and normal.
-inline void fastLog2Batch (const float* x, float* out, int n) noexcept
+// out[i] = log2 x[i] for i < n (n a multiple of W), x[i] positive and normal.
+template <int W = 4>
+KESTRA_MATH_INLINE void fastLog2Batch (const float* x, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
-    for (int i = 0; i < n; i += 4)
+    using F = typename simd::Lanes<W>::F;
+    using I = typename simd::Lanes<W>::I;
+    for (int i = 0; i < n; i += W)
     {
-        simd::Float4 a;
+        F a;
         __builtin_memcpy (&a, x + i, sizeof a);
-        const simd::Float4 l = simd::log2 (a);
+        const F l = simd::log2<F, I> (a);
         __builtin_memcpy (out + i, &l, sizeof l);
     }
 #else
@@ -99,16 +120,19 @@ inline void fastLog2Batch (const float* x, float* out, int n) noexcept
 }
 
 // The second-harmonic generator's soft limit: out[i] = h / sqrt((h s)^2 + 1)
-// for h = x[i] (n a multiple of 4).
-inline void softLimitBatch (const float* x, float s, float* out, int n) noexcept
+// for h = x[i] (n a multiple of W).
+template <int W = 4>
+KESTRA_MATH_INLINE void softLimitBatch (const float* x, float s, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
-    for (int i = 0; i < n; i += 4)
+    using F = typename simd::Lanes<W>::F;
+    using I = typename simd::Lanes<W>::I;
+    for (int i = 0; i < n; i += W)
     {
-        simd::Float4 h;
+        F h;
         __builtin_memcpy (&h, x + i, sizeof h);
-        const simd::Float4 hs = h * s;
-        const simd::Float4 r = h * simd::rsqrt (hs * hs + 1.0f);
+        const F hs = h * s;
+        const F r = h * simd::rsqrt<F, I> (hs * hs + 1.0f);
         __builtin_memcpy (out + i, &r, sizeof r);
     }
 #else

@@ -434,9 +434,15 @@ namespace
     constexpr int kChunkSub = 64;    // oversampled samples per chunk
     constexpr int kChunkBase = kChunkSub / 2;
 
-    constexpr int padded4 (int n) noexcept
+    // The batch functions' width: 8 lanes of float in the AVX2 loop, else 4.
+    template <bool kWide>
+    constexpr int kBatch = kWide ? 8 : 4;
+
+    // n rounded up to whole batches; the chunk's arrays hold a multiple of 8.
+    template <bool kWide>
+    constexpr int padded (int n) noexcept
     {
-        return (n + 3) & ~3;
+        return (n + kBatch<kWide> - 1) & ~(kBatch<kWide> - 1);
     }
 }
 
@@ -545,7 +551,7 @@ KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int s
 }
 
 // The detector filters and the stage flavours that run, into w.level.
-template <int OS, int NC>
+template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey, bool runComp, bool runLimit) noexcept
 {
     const int n = count * OS;
@@ -577,7 +583,7 @@ KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey
         }
         else if (m == 0 ? runComp : runLimit)
         {
-            chunkStage<OS, NC> (w, m, count);
+            chunkStage<OS, NC, kWide> (w, m, count);
         }
         else
         {
@@ -592,13 +598,13 @@ KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey
 // parts (shelves, feedback, cross-band filters) run per sample; the powers,
 // which depend on nothing but their own sample, are computed as a batch over
 // the chunk. Tiny states are flushed to zero once per base sample.
-template <int OS, int NC>
+template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexcept
 {
     const auto& sc = stage[mode];
     auto& ss = stageState[mode];
     const int n = count * OS;
-    const int padded = padded4 (n);
+    const int whole = padded<kWide> (n);
     auto& level = w.level[mode];
 
     const int second = NC == 2 && ! link ? 1 : 0;
@@ -631,9 +637,9 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     }
     for (int ch = 0; ch < NC; ++ch)
     {
-        for (int j = n; j < padded; ++j)
+        for (int j = n; j < whole; ++j)
             w.base[ch][j] = 1.0f;
-        fastPowBatch (w.base[ch], (float) sc.gainExponent, w.power[ch], padded);
+        fastPowBatch<kBatch<kWide>> (w.base[ch], (float) sc.gainExponent, w.power[ch], whole);
     }
 
     const bool blendFollower = followerOn && tune.followerBlend > 0.0;
@@ -685,7 +691,7 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     {
         for (int ch = 0; ch < NC; ++ch)
         {
-            fastPowBatch (w.base[ch], (float) tune.crossExponent, w.power[ch], padded);
+            fastPowBatch<kBatch<kWide>> (w.base[ch], (float) tune.crossExponent, w.power[ch], whole);
             for (int j = 0; j < n; ++j)
                 if (! w.unity[ch][j])
                     level[ch][j] += crossGainPow * (double) w.power[ch][j];
@@ -695,13 +701,13 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
 
 // Detector levels to cell drives through the calibrated curves, blended
 // between the compress and limit curves.
-template <int OS, int NC>
+template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
 {
     const bool linked = link && NC == 2;
     const int cellCount = linked ? 1 : NC;
     const int n = count * OS;
-    const int padded = padded4 (n);
+    const int whole = padded<kWide> (n);
     const float indexOffset = (float) (2.0 * (tune.detectorOffsetDb - curveSet.calibDb + 56.0));
 
     bool needComp = false, needLimit = false;
@@ -735,9 +741,9 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
                 w.audible[j] = l > 1e-4;
                 w.lambda[j] = w.audible[j] ? (float) l : 1.0f;
             }
-            for (int j = n; j < padded; ++j)
+            for (int j = n; j < whole; ++j)
                 w.lambda[j] = 1.0f;
-            fastLog2Batch (w.lambda, w.log2Lambda, padded);
+            fastLog2Batch<kBatch<kWide>> (w.lambda, w.log2Lambda, whole);
             for (int j = 0; j < n; ++j)
                 out[j] = w.audible[j] ? (double) lookupCurve (curve, kIndexPerOctave * w.log2Lambda[j] + indexOffset) : 0.0;
         }
@@ -835,7 +841,7 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
 
 // Gain, make-up and the second-harmonic generator, then the output shaping,
 // on every oversampled sample, in place in w.wet.
-template <int OS, int NC>
+template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
 {
     const int n = count * OS;
@@ -854,9 +860,9 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
         {
             for (int j = 0; j < n; ++j)
                 w.h2In[j] = (float) (h2Scale[j] * gain[j] * wet[j]);
-            for (int j = n; j < padded4 (n); ++j)
+            for (int j = n; j < padded<kWide> (n); ++j)
                 w.h2In[j] = 0.0f;
-            softLimitBatch (w.h2In, (float) h2Norm, w.h2Out, padded4 (n));
+            softLimitBatch<kBatch<kWide>> (w.h2In, (float) h2Norm, w.h2Out, padded<kWide> (n));
             for (int j = 0; j < n; ++j)
             {
                 const double p = gain[j] * (double) wet[j];
@@ -933,10 +939,10 @@ KESTRA_INLINE void RivuradEzer::runChunk (Chunk& w, float* const* io, int start,
 {
     chunkControls<OS, NC> (w, count);
     chunkUpsample<OS, NC> (w, io, start, count, key);
-    chunkDetector<OS, NC> (w, count, key != nullptr, runComp, runLimit);
-    chunkDrives<OS, NC> (w, count);
+    chunkDetector<OS, NC, kWide> (w, count, key != nullptr, runComp, runLimit);
+    chunkDrives<OS, NC, kWide> (w, count);
     chunkCells<OS, NC, kWide> (w, count);
-    chunkOutput<OS, NC> (w, count);
+    chunkOutput<OS, NC, kWide> (w, count);
     chunkDecimate<OS, NC> (w, io, start, count);
 }
 

@@ -136,15 +136,15 @@ private:
     void chunkControls (Chunk& w, int count) noexcept;
     template <int OS, int NC>
     void chunkUpsample (Chunk& w, float* const* io, int start, int count, const float* const* key) noexcept;
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void chunkDetector (Chunk& w, int count, bool withKey, bool runComp, bool runLimit) noexcept;
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void chunkStage (Chunk& w, int mode, int count) noexcept;
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void chunkDrives (Chunk& w, int count) noexcept;
     template <int OS, int NC, bool kWide>
     void chunkCells (Chunk& w, int count) noexcept;
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void chunkOutput (Chunk& w, int count) noexcept;
     template <int OS, int NC>
     void chunkDecimate (Chunk& w, float* const* io, int start, int count) noexcept;
