@@ -24,6 +24,21 @@ struct Pair
 
     double operator[] (int i) const noexcept { return v[i]; }
 
+    // Both lanes rounded to single precision into out[0] and out[1], and back.
+    void storeFloats (float* out) const noexcept
+    {
+        typedef float Floats __attribute__ ((vector_size (8)));
+        const Floats f = __builtin_convertvector (v, Floats);
+        __builtin_memcpy (out, &f, sizeof f);
+    }
+    static Pair loadFloats (const float* in) noexcept
+    {
+        typedef float Floats __attribute__ ((vector_size (8)));
+        Floats f;
+        __builtin_memcpy (&f, in, sizeof f);
+        return Pair (__builtin_convertvector (f, Vec));
+    }
+
     friend Pair operator+ (Pair a, Pair b) noexcept { return Pair (a.v + b.v); }
     friend Pair operator- (Pair a, Pair b) noexcept { return Pair (a.v - b.v); }
     friend Pair operator* (Pair a, Pair b) noexcept { return Pair (a.v * b.v); }
@@ -55,6 +70,13 @@ struct Pair
     Pair (double a, double b) noexcept : v { a, b } {}
 
     double operator[] (int i) const noexcept { return v[i]; }
+
+    void storeFloats (float* out) const noexcept
+    {
+        out[0] = (float) v[0];
+        out[1] = (float) v[1];
+    }
+    static Pair loadFloats (const float* in) noexcept { return { (double) in[0], (double) in[1] }; }
 
     friend Pair operator+ (Pair a, Pair b) noexcept { return { a.v[0] + b.v[0], a.v[1] + b.v[1] }; }
     friend Pair operator- (Pair a, Pair b) noexcept { return { a.v[0] - b.v[0], a.v[1] - b.v[1] }; }

@@ -464,9 +464,10 @@ struct RivuradEzer::Chunk
     Pair v[kChunkSub];
     Pair e[kChunkSub];
     double level[2][kMaxChannels][kChunkSub];    // [stage][channel]
-    alignas (32) float base[kMaxChannels][kChunkSub];
-    alignas (32) float power[kMaxChannels][kChunkSub];
-    bool unity[kMaxChannels][kChunkSub];
+    // Powers to take and taken, both channels of a sample side by side.
+    alignas (32) float base[kMaxChannels * kChunkSub];
+    alignas (32) float power[kMaxChannels * kChunkSub];
+    bool unity[kMaxChannels * kChunkSub];
     bool audible[kChunkSub];
     alignas (32) float lambda[kChunkSub];
     alignas (32) float log2Lambda[kChunkSub];
@@ -597,15 +598,25 @@ KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey
 // One stage flavour over the chunk, both channels side by side. The serial
 // parts (shelves, feedback, cross-band filters) run per sample; the powers,
 // which depend on nothing but their own sample, are computed as a batch over
-// the chunk. Tiny states are flushed to zero once per base sample.
+// the chunk, the two channels of each sample next to each other. Tiny states
+// are flushed to zero once per base sample.
 template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexcept
 {
     const auto& sc = stage[mode];
     auto& ss = stageState[mode];
     const int n = count * OS;
-    const int whole = padded<kWide> (n);
+    const int whole = padded<kWide> (n * NC);
     auto& level = w.level[mode];
+
+    // Pair p into the batch slot of sample j, and back.
+    auto store = [] (float* at, Pair p) {
+        if (NC == 2)
+            p.storeFloats (at);
+        else
+            *at = (float) p[0];
+    };
+    auto load = [] (const float* at) { return NC == 2 ? Pair::loadFloats (at) : Pair ((double) *at, 1.0); };
 
     const int second = NC == 2 && ! link ? 1 : 0;
     for (int i = 0; i < count; ++i)
@@ -624,23 +635,28 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                 magnitude = abs (ss.env);
             }
             const Pair r = sc.invThreshold * magnitude;
-            for (int ch = 0; ch < NC; ++ch)
+            if (sc.kneeExponent == 2.0)
             {
-                const double rc = r[ch];
-                const double rk = sc.kneeExponent == 2.0 ? rc * rc : (double) fastPow ((float) rc, (float) sc.kneeExponent);
-                w.unity[ch][j] = rc < 1e-12;
-                w.base[ch][j] = (float) (1.0 + rk);
+                // Below the unity threshold (r < 1e-12) 1 + r^2 is exactly 1,
+                // whose power is exactly 1.
+                store (w.base + j * NC, 1.0 + r * r);
+            }
+            else
+            {
+                for (int ch = 0; ch < NC; ++ch)
+                {
+                    const double rc = r[ch];
+                    w.base[j * NC + ch] = rc < 1e-12 ? 1.0f
+                                                     : (float) (1.0 + (double) fastPow ((float) rc, (float) sc.kneeExponent));
+                }
             }
         }
         ss.q = flush (ss.q, 1e-30);
         ss.env = flush (ss.env, 1e-30);
     }
-    for (int ch = 0; ch < NC; ++ch)
-    {
-        for (int j = n; j < whole; ++j)
-            w.base[ch][j] = 1.0f;
-        fastPowBatch<kBatch<kWide>> (w.base[ch], (float) sc.gainExponent, w.power[ch], whole);
-    }
+    for (int j = n * NC; j < whole; ++j)
+        w.base[j] = 1.0f;
+    fastPowBatch<kBatch<kWide>> (w.base, (float) sc.gainExponent, w.power, whole);
 
     const bool blendFollower = followerOn && tune.followerBlend > 0.0;
     for (int i = 0; i < count; ++i)
@@ -648,39 +664,35 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
         for (int k = 0; k < OS; ++k)
         {
             const int j = i * OS + k;
-            double gains[kMaxChannels] = { 1.0, 1.0 };
-            for (int ch = 0; ch < NC; ++ch)
+            Pair gains = load (w.power + j * NC);
+            if (blendFollower)
             {
-                double g = w.unity[ch][j] ? 1.0 : (double) w.power[ch][j];
-                if (blendFollower)
-                    g = std::pow (g, 1.0 - tune.followerBlend)
-                      * std::pow (stageGain (sc, w.e[j][ch]), tune.followerBlend);
-                gains[ch] = g;
+                double g[kMaxChannels] = { gains[0], gains[1] };
+                for (int ch = 0; ch < NC; ++ch)
+                    g[ch] = std::pow (g[ch], 1.0 - tune.followerBlend)
+                          * std::pow (stageGain (sc, w.e[j][ch]), tune.followerBlend);
+                gains = Pair (g[0], g[1]);
             }
-            const Pair y = sc.fbN * (w.v[j] * Pair (gains[0], gains[1]) - sc.fbA * ss.s);
+            const Pair y = sc.fbN * (w.v[j] * gains - sc.fbA * ss.s);
             ss.s = ss.s * (1.0 - sc.shelfP) + sc.shelfP * y;
-            const Pair l = abs (y) + tune.stageAsymmetry * y;
-            Pair t;
+            Pair l = abs (y) + tune.stageAsymmetry * y;
             if (crossOn)
-                t = cross[mode].runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
-            for (int ch = 0; ch < NC; ++ch)
             {
-                double lc = l[ch];
-                if (crossOn)
+                const Pair t = cross[mode].runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+                if (crossLinear)
                 {
-                    const double tc = t[ch];
-                    if (crossLinear)
-                    {
-                        lc += crossGainLin * tc;
-                    }
-                    else
-                    {
-                        w.unity[ch][j] = tc < (double) FLT_MIN;    // too small to count
-                        w.base[ch][j] = w.unity[ch][j] ? 1.0f : (float) tc;
-                    }
+                    l = l + crossGainLin * t;
                 }
-                level[ch][j] = lc;
+                else
+                {
+                    // Too small to count: no cross-band term for that channel.
+                    for (int ch = 0; ch < NC; ++ch)
+                        w.unity[j * NC + ch] = t[ch] < (double) FLT_MIN;
+                    store (w.base + j * NC, selectGreater (Pair (FLT_MIN), t, Pair (1.0), t));
+                }
             }
+            for (int ch = 0; ch < NC; ++ch)
+                level[ch][j] = l[ch];
         }
         ss.s = flush (ss.s, 1e-30);
         if (crossOn)
@@ -689,13 +701,11 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
 
     if (crossOn && ! crossLinear)
     {
+        fastPowBatch<kBatch<kWide>> (w.base, (float) tune.crossExponent, w.power, whole);
         for (int ch = 0; ch < NC; ++ch)
-        {
-            fastPowBatch<kBatch<kWide>> (w.base[ch], (float) tune.crossExponent, w.power[ch], whole);
             for (int j = 0; j < n; ++j)
-                if (! w.unity[ch][j])
-                    level[ch][j] += crossGainPow * (double) w.power[ch][j];
-        }
+                if (! w.unity[j * NC + ch])
+                    level[ch][j] += crossGainPow * (double) w.power[j * NC + ch];
     }
 }
 
