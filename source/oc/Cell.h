@@ -39,11 +39,29 @@ public:
     template <bool kUsual>
     Drive prepareDriveAs (double driveDb) const noexcept;
 
+    // Prepared drives of a run of up to N samples, field by field, so that
+    // vector code stores whole registers into them.
+    template <int N>
+    struct DriveRun
+    {
+        double b[N], r[N], d[N], D[N], k[N];
+
+        Drive operator[] (int i) const noexcept { return Drive { b[i], r[i], d[i], D[i], k[i] }; }
+        void set (int i, const Drive& x) noexcept
+        {
+            b[i] = x.b;
+            r[i] = x.r;
+            d[i] = x.d;
+            D[i] = x.D;
+            k[i] = x.k;
+        }
+    };
+
     // prepareDriveAs<true> of n drives (requires usual()); with kVector four
     // at a time in vector registers, where the compiler has vector extensions
     // (worth it where the registers hold four doubles).
-    template <bool kVector>
-    void prepareUsualDrives (const double* driveDb, Drive* out, int n) const noexcept;
+    template <bool kVector, int N>
+    void prepareUsualDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept;
 
     // Whether a drive can be prepared ahead (the peak hold makes it depend on
     // the cell's state).

@@ -57,8 +57,8 @@ inline Cell::Drive Cell::prepareDriveAs (double d) const noexcept
     return x;
 }
 
-template <bool kVector>
-KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, Drive* out, int n) const noexcept
+template <bool kVector, int N>
+KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept
 {
     int i = 0;
 #if defined(__GNUC__)
@@ -82,12 +82,15 @@ KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, Drive* 
         const Double4 dOut = select (lit, dB, zero);
         const Double4 nOut = select (lit, nepers, zero);
         const Double4 kOut = select (lit & (dB > 0.0), k, zero);
-        for (int lane = 0; lane < 4; ++lane)
-            out[i + lane] = Drive { bOut[lane], rOut[lane], dOut[lane], nOut[lane], kOut[lane] };
+        __builtin_memcpy (out.b + i, &bOut, sizeof bOut);
+        __builtin_memcpy (out.r + i, &rOut, sizeof rOut);
+        __builtin_memcpy (out.d + i, &dOut, sizeof dOut);
+        __builtin_memcpy (out.D + i, &nOut, sizeof nOut);
+        __builtin_memcpy (out.k + i, &kOut, sizeof kOut);
     }
 #endif
     for (; i < n; ++i)
-        out[i] = prepareDriveAs<true> (driveDb[i]);
+        out.set (i, prepareDriveAs<true> (driveDb[i]));
 }
 
 inline Cell::Drive Cell::prepareDrive (double d) const noexcept

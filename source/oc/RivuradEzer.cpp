@@ -473,7 +473,7 @@ struct RivuradEzer::Chunk
     alignas (32) float log2Lambda[kChunkSub];
     double curveDrive[2][kMaxChannels][kChunkSub];    // [stage][cell]
     double cellDrive[kMaxChannels][kChunkSub];
-    Cell::Drive prepared[kMaxChannels][kChunkSub];
+    Cell::DriveRun<kChunkSub> prepared[kMaxChannels];
     double gain[kMaxChannels][kChunkSub];
     alignas (32) float h2In[kChunkSub];
     alignas (32) float h2Out[kChunkSub];
@@ -799,7 +799,7 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
         else if (prepareAhead)
         {
             for (int j = 0; j < n; ++j)
-                w.prepared[0][j] = cell.prepareDrive (w.cellDrive[0][j]);
+                w.prepared[0].set (j, cell.prepareDrive (w.cellDrive[0][j]));
             for (int j = 0; j < n; ++j)
                 gain[j] = cell.step (w.prepared[0][j]);
         }
@@ -829,7 +829,7 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int j = 0; j < n; ++j)
-                    w.prepared[ch][j] = cells[ch].prepareDrive (w.cellDrive[ch][j]);
+                    w.prepared[ch].set (j, cells[ch].prepareDrive (w.cellDrive[ch][j]));
             for (int j = 0; j < n; ++j)
             {
                 w.gain[0][j] = cells[0].step (w.prepared[0][j]);

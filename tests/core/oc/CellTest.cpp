@@ -175,16 +175,18 @@ TEST (Cell, DrivesPreparedInVectorsMatchOneByOne)
     ASSERT_TRUE (cell.usual());
     const std::vector<double> drives { -3.0, 0.0, 1e-300, 1e-9, 0.01, 0.5, 3.0102, 3.0103, 3.02, 6.0, 12.5, 20.0,
                                        37.9, 60.0, 94.0, -1e-12 };
-    std::vector<oc::Cell::Drive> vector (drives.size()), scalar (drives.size());
-    cell.prepareUsualDrives<true> (drives.data(), vector.data(), (int) drives.size());
-    cell.prepareUsualDrives<false> (drives.data(), scalar.data(), (int) drives.size());
-    for (size_t i = 0; i < drives.size(); ++i)
+    constexpr int kRun = 16;
+    ASSERT_EQ (drives.size(), (size_t) kRun);
+    oc::Cell::DriveRun<kRun> vector, scalar;
+    cell.prepareUsualDrives<true> (drives.data(), vector, kRun);
+    cell.prepareUsualDrives<false> (drives.data(), scalar, kRun);
+    for (int i = 0; i < kRun; ++i)
     {
-        SCOPED_TRACE (drives[i]);
-        EXPECT_EQ (vector[i].b, scalar[i].b);
-        EXPECT_EQ (vector[i].r, scalar[i].r);
-        EXPECT_EQ (vector[i].d, scalar[i].d);
-        EXPECT_EQ (vector[i].D, scalar[i].D);
-        EXPECT_EQ (vector[i].k, scalar[i].k);
+        SCOPED_TRACE (drives[(size_t) i]);
+        EXPECT_EQ (vector.b[i], scalar.b[i]);
+        EXPECT_EQ (vector.r[i], scalar.r[i]);
+        EXPECT_EQ (vector.d[i], scalar.d[i]);
+        EXPECT_EQ (vector.D[i], scalar.D[i]);
+        EXPECT_EQ (vector.k[i], scalar.k[i]);
     }
 }
