@@ -62,19 +62,19 @@ namespace fastmath
     };
     inline constexpr LogTable kLogTable {};
 
-    // ln(1 + t) for |t| <= 1/256 by a degree 5 series; T as for expm1Small.
-    // Estrin's scheme keeps the dependency chain short.
+    // ln(1 + t) for |t| <= 1/256 by a degree 3 series, whose error is below
+    // t^4 / 4 < 6e-11; T as for expm1Small. Two multiply-adds deep: the
+    // cell's serial chain runs through here.
     template <typename T>
     KESTRA_MATH_INLINE T log1pSeries (T t) noexcept
     {
-        const T t2 = t * t;
-        return (t - 0.5 * t2) + t2 * t * ((1.0 / 3 - 0.25 * t) + 0.2 * t2);
+        return t + (t * t) * (t * (1.0 / 3) - 0.5);
     }
 
     // ln(x) for x > 0 and finite: x = 2^e m with m in [1, 2); m is divided by
     // the nearest slice point c (a multiplication by the tabled reciprocal), so
-    // ln m = ln c + ln(1 + t) with |t| <= 1/256, where a degree 5 series is
-    // exact to 1e-15. No division on the way: the cell's serial chain runs
+    // ln m = ln c + ln(1 + t) with |t| <= 1/256, where a degree 3 series is
+    // good to 6e-11. No division on the way: the cell's serial chain runs
     // through here once per sample. ln 1 comes out exactly 0.
     KESTRA_MATH_INLINE double log (double x) noexcept
     {
