@@ -131,6 +131,22 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
             hpW[j] = hpMix;
             hpSlotW[j] = hpSlotWeight;
             eq.record (eqRamps, j);
+
+            // Once every fade has arrived (the usual case) the rest of the
+            // stretch repeats this sample's values.
+            if (j + 1 < len && settled () && eq.settled ())
+            {
+                for (int r = j + 1; r < len; ++r)
+                {
+                    chainW[r] = chainMix;
+                    extW[r] = extMix;
+                    hpW[r] = hpMix;
+                    hpSlotW[r] = hpSlotWeight;
+                    eq.record (eqRamps, r);
+                }
+                controlCount = (controlCount + len - j - 1) % hop;
+                break;
+            }
         }
 
         Pair x[hop], u[hop];    // the key, and the key after the external key blend

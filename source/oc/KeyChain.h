@@ -45,6 +45,11 @@ public:
 
 private:
     void applyHighPassSlope (bool crossfade) noexcept;
+    // Whether the chain's own fades have all reached their targets.
+    bool settled () const noexcept
+    {
+        return chainMix == chainMixTarget && extMix == extMixTarget && hpMix == hpMixTarget && hpSlotWeight >= 1.0;
+    }
     static double sanitise (double x) noexcept
     {
         return (x < kMaxInput && x > -kMaxInput) ? x : 0.0;

@@ -187,14 +187,6 @@ void Eq::controlTick () noexcept
     }
 }
 
-void Eq::record (Ramps& r, int j) const noexcept
-{
-    for (int b = 0; b < numBands; ++b)
-        r.band[b][j] = bands[b].mix;
-    r.lp[j] = lpMix;
-    r.lpSlot[j] = lpSlotWeight;
-}
-
 Eq::States Eq::takeStates () const noexcept
 {
     States st;

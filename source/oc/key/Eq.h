@@ -55,7 +55,23 @@ public:
     void controlTick () noexcept;
     // Stores the fades in use as sample j of r (after advanceRamps and any
     // controlTick for that sample).
-    void record (Ramps& r, int j) const noexcept;
+    void record (Ramps& r, int j) const noexcept
+    {
+        for (int b = 0; b < numBands; ++b)
+            r.band[b][j] = bands[b].mix;
+        r.lp[j] = lpMix;
+        r.lpSlot[j] = lpSlotWeight;
+    }
+
+    // Whether every fade has reached its target, so that advanceRamps would
+    // change nothing.
+    bool settled () const noexcept
+    {
+        for (const auto& band : bands)
+            if (band.mix != band.mixTarget)
+                return false;
+        return lpMix == lpMixTarget && lpSlotWeight >= 1.0;
+    }
 
     // A copy of the section states for a sample loop, and storing it back.
     States takeStates () const noexcept;
