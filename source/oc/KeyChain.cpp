@@ -164,7 +164,8 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
         }
 
         // Sample by sample through every section, so that the sections'
-        // recursions overlap, with the states held in registers.
+        // recursions overlap, on local copies of the states (which the
+        // compiler can keep in registers; members it must reload).
         key::SlopeFilter::States hpStates = hp.states;
         key::Eq::States eqStates = eq.takeStates ();
         for (int j = 0; j < len; ++j)

@@ -25,9 +25,6 @@ bool glideTowards (double& cur, double target, double coef, double snap) noexcep
         cur = target;
     return true;
 }
-
-
-
 } // namespace
 
 void Eq::prepare (double sampleRate) noexcept
