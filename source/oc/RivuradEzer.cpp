@@ -658,7 +658,12 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
         w.base[j] = 1.0f;
     fastPowBatch<kBatch<kWide>> (w.base, (float) sc.gainExponent, w.power, whole);
 
+    // The feedback shelf and cross-band states in local copies, which the
+    // compiler can keep in registers: it cannot tell that the stores into the
+    // chunk's arrays leave the members alone.
     const bool blendFollower = followerOn && tune.followerBlend > 0.0;
+    Pair feedback = ss.s;
+    BasicCross<Pair> cr = cross[mode];
     for (int i = 0; i < count; ++i)
     {
         for (int k = 0; k < OS; ++k)
@@ -673,12 +678,12 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                           * std::pow (stageGain (sc, w.e[j][ch]), tune.followerBlend);
                 gains = Pair (g[0], g[1]);
             }
-            const Pair y = sc.fbN * (w.v[j] * gains - sc.fbA * ss.s);
-            ss.s = ss.s * (1.0 - sc.shelfP) + sc.shelfP * y;
+            const Pair y = sc.fbN * (w.v[j] * gains - sc.fbA * feedback);
+            feedback = feedback * (1.0 - sc.shelfP) + sc.shelfP * y;
             Pair l = abs (y) + tune.stageAsymmetry * y;
             if (crossOn)
             {
-                const Pair t = cross[mode].runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+                const Pair t = cr.runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
                 if (crossLinear)
                 {
                     l = l + crossGainLin * t;
@@ -694,10 +699,12 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
             for (int ch = 0; ch < NC; ++ch)
                 level[ch][j] = l[ch];
         }
-        ss.s = flush (ss.s, 1e-30);
+        feedback = flush (feedback, 1e-30);
         if (crossOn)
-            cross[mode].flushStates();
+            cr.flushStates();
     }
+    ss.s = feedback;
+    cross[mode] = cr;
 
     if (crossOn && ! crossLinear)
     {
