@@ -800,8 +800,12 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
         if (usualCells)
         {
             cell.prepareUsualDrives<kWide> (w.cellDrive[0], w.prepared[0], n);
+            // A local copy of the cell, which the stores into the chunk cannot
+            // alias, keeps its state in registers across the steps.
+            Cell local = cell;
             for (int j = 0; j < n; ++j)
-                gain[j] = cell.stepAs<true> (w.prepared[0][j]);
+                gain[j] = local.stepAs<true> (w.prepared[0][j]);
+            cell = local;
         }
         else if (prepareAhead)
         {
@@ -826,11 +830,14 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
         {
             for (int ch = 0; ch < 2; ++ch)
                 cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
+            Cell a = cells[0], b = cells[1];
             for (int j = 0; j < n; ++j)
             {
-                w.gain[0][j] = cells[0].stepAs<true> (w.prepared[0][j]);
-                w.gain[1][j] = cells[1].stepAs<true> (w.prepared[1][j]);
+                w.gain[0][j] = a.stepAs<true> (w.prepared[0][j]);
+                w.gain[1][j] = b.stepAs<true> (w.prepared[1][j]);
             }
+            cells[0] = a;
+            cells[1] = b;
         }
         else if (prepareAhead)
         {
