@@ -134,6 +134,9 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     bool isTrackedIndex (int index) const;
     void discardHistory();
+    // After a state load the history no longer describes the sound: drops it
+    // once and says whether it did.
+    bool discardHistoryAfterLoad();
 
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<bool> resetRequested { false };

@@ -50,10 +50,17 @@ void RivuradEzerProcessor::discardHistory()
     gestureOpen = false;
 }
 
+bool RivuradEzerProcessor::discardHistoryAfterLoad()
+{
+    if (! stateLoaded.exchange (false))
+        return false;
+    discardHistory();
+    return true;
+}
+
 void RivuradEzerProcessor::abMark()
 {
-    if (stateLoaded.exchange (false))
-        discardHistory();
+    discardHistoryAfterLoad();
 
     auto s = step();
     if (cursor >= 0 && sameStep (history[(size_t) cursor], s))
@@ -145,11 +152,8 @@ void RivuradEzerProcessor::undo()
 void RivuradEzerProcessor::redo()
 {
     flushGestureEnd();
-    if (stateLoaded.exchange (false))
-    {
-        discardHistory();
+    if (discardHistoryAfterLoad())
         return;
-    }
     if (cursor >= 0 && (size_t) cursor + 1 < history.size())
     {
         ++cursor;
@@ -161,22 +165,16 @@ void RivuradEzerProcessor::redo()
 bool RivuradEzerProcessor::canUndo()
 {
     flushGestureEnd();
-    if (stateLoaded.exchange (false))
-    {
-        discardHistory();
+    if (discardHistoryAfterLoad())
         return false;
-    }
     return cursor >= 1 || (cursor == 0 && ! sameStep (history[0], step()));
 }
 
 bool RivuradEzerProcessor::canRedo()
 {
     flushGestureEnd();
-    if (stateLoaded.exchange (false))
-    {
-        discardHistory();
+    if (discardHistoryAfterLoad())
         return false;
-    }
     return cursor >= 0 && (size_t) cursor + 1 < history.size();
 }
 

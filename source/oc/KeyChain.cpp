@@ -109,6 +109,13 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
         // The fades, sample by sample, with the control tick where it falls.
         double chainW[hop], extW[hop], hpW[hop], hpSlotW[hop];
         key::Eq::Ramps eqRamps;
+        auto record = [&] (int j) {
+            chainW[j] = chainMix;
+            extW[j] = extMix;
+            hpW[j] = hpMix;
+            hpSlotW[j] = hpSlotWeight;
+            eq.record (eqRamps, j);
+        };
         for (int j = 0; j < len; ++j)
         {
             rampTowards (chainMix, chainMixTarget, slowStep);
@@ -126,24 +133,14 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
             }
             controlCount = (controlCount + 1) % hop;
 
-            chainW[j] = chainMix;
-            extW[j] = extMix;
-            hpW[j] = hpMix;
-            hpSlotW[j] = hpSlotWeight;
-            eq.record (eqRamps, j);
+            record (j);
 
             // Once every fade has arrived (the usual case) the rest of the
             // stretch repeats this sample's values.
             if (j + 1 < len && settled () && eq.settled ())
             {
                 for (int r = j + 1; r < len; ++r)
-                {
-                    chainW[r] = chainMix;
-                    extW[r] = extMix;
-                    hpW[r] = hpMix;
-                    hpSlotW[r] = hpSlotWeight;
-                    eq.record (eqRamps, r);
-                }
+                    record (r);
                 controlCount = (controlCount + len - j - 1) % hop;
                 break;
             }

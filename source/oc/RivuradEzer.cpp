@@ -482,7 +482,7 @@ struct RivuradEzer::Chunk
 template <int OS, int NC>
 KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
 {
-    const int laneCount = NC == 2 && ! link ? 2 : 1;
+    const int laneCount = lanes();
     for (int i = 0; i < count; ++i)
     {
         const bool holding = holdCount > 0;
@@ -618,7 +618,7 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     };
     auto load = [] (const float* at) { return NC == 2 ? Pair::loadFloats (at) : Pair ((double) *at, 1.0); };
 
-    const int second = NC == 2 && ! link ? 1 : 0;
+    const int second = lanes() - 1;
     for (int i = 0; i < count; ++i)
     {
         const Pair drv (w.drive[0][i], w.drive[second][i]);
@@ -875,7 +875,7 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
 
     for (int ch = 0; ch < NC; ++ch)
     {
-        const int lane = link ? 0 : ch;
+        const int lane = std::min (ch, lanes() - 1);
         const double* makeup = w.makeup[lane];
         const double* h2Scale = w.h2Scale[lane];
         float* wet = w.wet[ch];

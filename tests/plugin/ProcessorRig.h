@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "common/AllocationCounter.h"
 #include "common/LockCounter.h"
+#include "common/Steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,13 +164,7 @@ inline std::vector<float> sine (size_t n, double hz, double amp)
     return x;
 }
 
-inline double maxStep (const std::vector<float>& x, size_t from, size_t to)
-{
-    double m = 0.0;
-    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
-        m = std::max (m, (double) std::abs (x[i] - x[i - 1]));
-    return m;
-}
+using kestra_test::maxStep;
 
 inline double maxDiff (const Audio& a, const Audio& b)
 {

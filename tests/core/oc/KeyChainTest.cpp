@@ -1,3 +1,4 @@
+#include "common/Steps.h"
 #include "oc/KeyChain.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +69,7 @@ double measuredDb (const oc::KeyParams& p, double hz)
     return gainDb (x, y, 24000, 48000);
 }
 
-double maxStep (const std::vector<float>& y, size_t from, size_t to)
-{
-    double m = 0.0;
-    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
-        m = std::max (m, (double) std::abs (y[i] - y[i - 1]));
-    return m;
-}
+using kestra_test::maxStep;
 } // namespace
 
 TEST (KeyChain, AllOffPassesTheKeyUnchangedWithAFlatResponse)

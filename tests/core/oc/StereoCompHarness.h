@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Steps.h"
 #include "oc/StereoComp.h"
 
 #include <cmath>
@@ -109,13 +110,7 @@ inline Signal render (oc::StereoComp& comp, const Signal& in, const std::vector<
     return out;
 }
 
-inline double maxStep (const std::vector<float>& x, size_t from, size_t to)
-{
-    double m = 0.0;
-    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size ()); ++i)
-        m = std::max (m, (double) std::abs (x[i] - x[i - 1]));
-    return m;
-}
+using kestra_test::maxStep;
 
 inline double rms (const std::vector<float>& x, size_t from, size_t to)
 {
