@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,21 +13,30 @@ namespace
 {
 constexpr double kRate = 192000.0;
 
+// Inlined into both callers, so that each compiles it with its instruction set.
+inline __attribute__ ((always_inline)) void stepRuns (oc::Cell& cell, const std::vector<oc::Cell::Drive>& drives,
+                                                     double& sink)
+{
+    // In runs of 64 steps, as the engine's chunks.
+    double g = 0.0;
+    for (size_t start = 0; start < drives.size(); start += 64)
+    {
+        auto run = cell.startUsualRun();
+        for (size_t i = start; i < std::min (drives.size(), start + 64); ++i)
+            g += cell.stepUsual (drives[i], run);
+    }
+    sink += g;
+}
+
 void stepAll (oc::Cell& cell, const std::vector<oc::Cell::Drive>& drives, double& sink)
 {
-    double g = 0.0;
-    for (const auto& d : drives)
-        g += cell.stepAs<true> (d);
-    sink += g;
+    stepRuns (cell, drives, sink);
 }
 
 __attribute__ ((target ("avx2,fma"))) void stepAllWide (oc::Cell& cell, const std::vector<oc::Cell::Drive>& drives,
                                                        double& sink)
 {
-    double g = 0.0;
-    for (const auto& d : drives)
-        g += cell.stepAs<true> (d);
-    sink += g;
+    stepRuns (cell, drives, sink);
 }
 
 void runChain (benchmark::State& state, bool wide)

@@ -81,6 +81,19 @@ public:
     template <bool kUsual>
     double stepAs (const Drive& drive) noexcept;
 
+    // One full sample of the usual configuration (requires usual()) in a run
+    // of samples, which carries ln(1 + u) and 1 / (1 + u) from step to step:
+    // start it with startUsualRun, after any change to the state. Equal to
+    // step() within rounding, on a shorter serial chain (see
+    // CellInline.h).
+    struct UsualRun
+    {
+        double logU;
+        double inv;
+    };
+    UsualRun startUsualRun() const noexcept;
+    double stepUsual (const Drive& drive, UsualRun& run) noexcept;
+
     // Whether the cell runs in its usual configuration: a saturating light
     // source with the plain memory, a square attack shape with the fourth-power
     // knee, and no hold, soft level, rate or step limit, excess smoothing,

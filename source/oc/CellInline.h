@@ -270,6 +270,98 @@ KESTRA_CELL_INLINE double Cell::step (const Drive& drive) noexcept
     return stepAs<false> (drive);
 }
 
+inline Cell::UsualRun Cell::startUsualRun() const noexcept
+{
+    return UsualRun { fastmath::log1p (u), 1.0 / (1.0 + u) };
+}
+
+// The usual step rearranged for a shorter serial chain from one sample's charge
+// to the next, which is what bounds the engine's speed.
+// - The charge multiplies 1 + u by e^f, so ln(1 + u) grows by exactly f and
+//   needs no logarithm, and 1 / (1 + u) shrinks by e^-f.
+// - The decay and the traps take the same share of u and of v (u loses its
+//   part p = u / l of what the traps take, v the rest), so both scale by one
+//   factor 1 + w, w = b / l - decay - a, where the traps take l a - b and a, b
+//   come from the trap states alone. ln(1 + u) then moves by ln(1 + t),
+//   t = w u / (1 + u), a tiny argument for a short series.
+// - l, the charge after the step's charge, is summed from f directly.
+// Left on the chain: the attack, a short e^f - 1, the division by l and the
+// series. The other divisions run beside it. Steps too large for the short
+// forms (only with extreme settings) take the full functions.
+KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
+{
+    const double excessNow = x.b - x.r;
+    if (excessNow > v)
+        v += (excessNow - v) * memCoef;
+
+    double uc = u, l = u + v, logUc = run.logU, invc = run.inv;
+    if (x.r > u)
+    {
+        const double o = x.D - run.logU;
+        if (o > 0.0)
+        {
+            const double f = o * x.k * o;
+            const double onePlusU = 1.0 + u;
+            if (f < 0.00125)
+            {
+                // e^f - 1 and e^-f - 1 by their degree 3 series (relative
+                // error below 1e-10 here).
+                const double f2 = f * f;
+                l = (onePlusU * f2) * (0.5 + f * (1.0 / 6)) + (onePlusU * f + (u + v));
+                uc = u + onePlusU * (f + f2 * (0.5 + f * (1.0 / 6)));
+                invc = run.inv + run.inv * (f2 * (0.5 - f * (1.0 / 6)) - f);
+            }
+            else
+            {
+                uc = u + onePlusU * fastmath::expm1 (f);
+                l = uc + v;
+                invc = 1.0 / (1.0 + uc);
+            }
+            logUc = run.logU + f;
+        }
+    }
+
+    double a = 0.0, b = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double ai = trapFill[i] * (1.0 - trap[i] * trapInv[i]);
+        const double bi = trap[i] * trapLeak[i];
+        trap[i] += l * ai - bi;
+        if (trap[i] < 1e-12)
+            trap[i] = 0.0;
+        a += ai;
+        b += bi;
+    }
+
+    if (l > 0.0)
+    {
+        const double inverse = 1.0 / l;
+        const double c = decayCoef + a;
+        const double w = b * inverse - c;
+        const double ratio = 1.0 - invc;    // u / (1 + u)
+        const double t = (ratio * b) * inverse - ratio * c;
+        u = uc + uc * w;
+        v += v * w;
+        run.logU = (t > -0.001953125 && t < 0.001953125) ? (logUc + t) + (t * t) * (t * (1.0 / 3) - 0.5)
+                                                           : fastmath::log1p (u);
+    }
+    else
+    {
+        // An empty cell: what the traps hand back goes to u.
+        u = b;
+        run.logU = fastmath::log1p (u);
+    }
+    if (u < 1e-10)
+    {
+        u = 0.0;
+        run.logU = 0.0;
+    }
+    if (v < 1e-10)
+        v = 0.0;
+    run.inv = 1.0 / (1.0 + u);
+    return 1.0 / (1.0 + u + v);
+}
+
 // The alternative memory model: v follows the charge that the light source's
 // saturation implies for the present u, charging with the memory time
 // constant and falling no faster than its own decay.

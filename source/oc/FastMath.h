@@ -111,6 +111,14 @@ namespace fastmath
         return x * ((a + x2 * b) + x4 * (c + x2 * d));
     }
 
+    // e^x - 1 for |x| <= 1/800 by a degree 3 series, relative error below
+    // x^3 / 24 < 1e-10. Two multiply-adds deep: most of the cell's charge
+    // steps are this small.
+    KESTRA_MATH_INLINE double expm1Tiny (double x) noexcept
+    {
+        return x + (x * x) * (0.5 + x * (1.0 / 6));
+    }
+
     // e^x for |x| < 700: 2^k times e^r, |r| <= ln2 / 2.
     KESTRA_MATH_INLINE double exp (double x) noexcept
     {

@@ -803,8 +803,9 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             // A local copy of the cell, which the stores into the chunk cannot
             // alias, keeps its state in registers across the steps.
             Cell local = cell;
+            auto run = local.startUsualRun();
             for (int j = 0; j < n; ++j)
-                gain[j] = local.stepAs<true> (w.prepared[0][j]);
+                gain[j] = local.stepUsual (w.prepared[0][j], run);
             cell = local;
         }
         else if (prepareAhead)
@@ -831,10 +832,11 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             for (int ch = 0; ch < 2; ++ch)
                 cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
             Cell a = cells[0], b = cells[1];
+            auto runA = a.startUsualRun(), runB = b.startUsualRun();
             for (int j = 0; j < n; ++j)
             {
-                w.gain[0][j] = a.stepAs<true> (w.prepared[0][j]);
-                w.gain[1][j] = b.stepAs<true> (w.prepared[1][j]);
+                w.gain[0][j] = a.stepUsual (w.prepared[0][j], runA);
+                w.gain[1][j] = b.stepUsual (w.prepared[1][j], runB);
             }
             cells[0] = a;
             cells[1] = b;

@@ -190,3 +190,52 @@ TEST (Cell, DrivesPreparedInVectorsMatchOneByOne)
         EXPECT_EQ (vector.k[i], scalar.k[i]);
     }
 }
+
+// The engine steps the usual cell in runs that carry ln(1 + u) and 1 / (1 + u)
+// along instead of recomputing them. Over a program of sudden attacks (large
+// charge steps), holds, fast and slow drive wobble, a release and silence, and
+// then from an empty cell whose traps still hold charge (which they hand back
+// to u), every gain must match the plain step to single-precision agreement
+// and far better.
+TEST (Cell, UsualRunsMatchThePlainStep)
+{
+    auto plain = preparedCell();
+    auto run = plain;
+    ASSERT_TRUE (plain.usual());
+
+    std::vector<double> drives;
+    auto add = [&] (double seconds, auto&& driveAt) {
+        for (int i = 0; i < (int) (seconds * kRate); ++i)
+            drives.push_back (driveAt (i / kRate));
+    };
+    add (0.01, [] (double) { return 0.0; });
+    add (0.3, [] (double) { return 30.0; });
+    add (0.2, [] (double t) { return 12.0 + 8.0 * std::abs (std::sin (2.0 * M_PI * 110.0 * t)); });
+    add (1.0, [] (double) { return -10.0; });
+    add (0.05, [] (double) { return 45.0; });
+    add (0.2, [] (double t) { return 20.0 * std::sin (2.0 * M_PI * 2300.0 * t); });
+    add (0.5, [] (double) { return 0.0; });
+
+    double worst = 0.0;
+    auto compare = [&] (const std::vector<double>& program) {
+        oc::Cell::UsualRun state {};
+        for (size_t i = 0; i < program.size(); ++i)
+        {
+            if (i % 64 == 0)
+                state = run.startUsualRun();
+            const double expected = plain.step (program[i]);
+            const double got = run.stepUsual (run.prepareDriveAs<true> (program[i]), state);
+            worst = std::max (worst, std::abs (got - expected) / expected);
+        }
+    };
+    compare (drives);
+
+    for (auto* c : { &plain, &run })
+    {
+        c->u = c->v = 0.0;
+        c->trap[0] = c->trap[1] = c->trap[2] = 0.5;
+    }
+    compare (std::vector<double> (19200, 0.0));
+    EXPECT_GT (plain.u, 0.0);
+    EXPECT_LT (worst, 1e-9);
+}
