@@ -42,6 +42,41 @@ struct BasicCross
         return runOrders<false> (x, loP, hiP, lowOrder, highOrder);
     }
 
+    // The usual orders (two and two) on a copy of the states that the caller
+    // keeps in a local variable through a loop: the compiler holds its plain
+    // fields in registers, where it keeps the arrays above in memory. The
+    // arithmetic is that of runUnflushed.
+    struct Poles
+    {
+        T l0, l1, h0, h1;
+    };
+    Poles poles() const noexcept { return Poles { l[0], l[1], h[0], h[1] }; }
+    void setPoles (const Poles& p) noexcept
+    {
+        l[0] = p.l0;
+        l[1] = p.l1;
+        h[0] = p.h0;
+        h[1] = p.h1;
+    }
+    static T runPoles (Poles& p, T x, double loP, double hiP) noexcept
+    {
+        p.l0 = p.l0 + loP * (x - p.l0);
+        p.l1 = p.l1 + loP * (p.l0 - p.l1);
+        T r = x;
+        p.h0 = p.h0 + hiP * (r - p.h0);
+        r -= p.h0;
+        p.h1 = p.h1 + hiP * (r - p.h1);
+        r -= p.h1;
+        return crossband::magnitude (p.l1 * r);
+    }
+    static void flushPoles (Poles& p) noexcept
+    {
+        p.l0 = crossband::flushTiny (p.l0);
+        p.l1 = crossband::flushTiny (p.l1);
+        p.h0 = crossband::flushTiny (p.h0);
+        p.h1 = crossband::flushTiny (p.h1);
+    }
+
     void flushStates() noexcept
     {
         for (auto& s : l)

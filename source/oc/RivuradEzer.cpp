@@ -664,6 +664,8 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     const bool blendFollower = followerOn && tune.followerBlend > 0.0;
     Pair feedback = ss.s;
     BasicCross<Pair> cr = cross[mode];
+    const bool usualCross = crossLoOrd == 2 && crossHiOrd == 2;
+    auto poles = cr.poles();
     for (int i = 0; i < count; ++i)
     {
         for (int k = 0; k < OS; ++k)
@@ -683,7 +685,8 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
             Pair l = abs (y) + tune.stageAsymmetry * y;
             if (crossOn)
             {
-                const Pair t = cr.runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
+                const Pair t = usualCross ? BasicCross<Pair>::runPoles (poles, y, crossLoP, crossHiP)
+                                          : cr.runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
                 if (crossLinear)
                 {
                     l = l + crossGainLin * t;
@@ -701,9 +704,16 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
         }
         feedback = flush (feedback, 1e-30);
         if (crossOn)
-            cr.flushStates();
+        {
+            if (usualCross)
+                BasicCross<Pair>::flushPoles (poles);
+            else
+                cr.flushStates();
+        }
     }
     ss.s = feedback;
+    if (usualCross)
+        cr.setPoles (poles);
     cross[mode] = cr;
 
     if (crossOn && ! crossLinear)
