@@ -618,21 +618,24 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     };
     auto load = [] (const float* at) { return NC == 2 ? Pair::loadFloats (at) : Pair ((double) *at, 1.0); };
 
+    // The shelf and follower states in local copies, kept in registers (as
+    // the feedback states below).
     const int second = lanes() - 1;
+    Pair shelf = ss.q, env = ss.env;
     for (int i = 0; i < count; ++i)
     {
         const Pair drv (w.drive[0][i], w.drive[second][i]);
         for (int k = 0; k < OS; ++k)
         {
             const int j = i * OS + k;
-            ss.q = ss.q + sc.shelfP * (w.c[j] - ss.q);
-            w.v[j] = drv * (w.c[j] + sc.shelfAmt * ss.q);
+            shelf = shelf + sc.shelfP * (w.c[j] - shelf);
+            w.v[j] = drv * (w.c[j] + sc.shelfAmt * shelf);
             w.e[j] = abs (w.v[j]);
             Pair magnitude = w.e[j];
             if (followerOn)
             {
-                ss.env = ss.env + (w.e[j] - ss.env) * selectGreater (w.e[j], ss.env, attCoef, relCoef);
-                magnitude = abs (ss.env);
+                env = env + (w.e[j] - env) * selectGreater (w.e[j], env, attCoef, relCoef);
+                magnitude = abs (env);
             }
             const Pair r = sc.invThreshold * magnitude;
             if (sc.kneeExponent == 2.0)
@@ -651,9 +654,11 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                 }
             }
         }
-        ss.q = flush (ss.q, 1e-30);
-        ss.env = flush (ss.env, 1e-30);
+        shelf = flush (shelf, 1e-30);
+        env = flush (env, 1e-30);
     }
+    ss.q = shelf;
+    ss.env = env;
     for (int j = n * NC; j < whole; ++j)
         w.base[j] = 1.0f;
     fastPowBatch<kBatch<kWide>> (w.base, (float) sc.gainExponent, w.power, whole);
@@ -937,6 +942,10 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
 template <int OS, int NC>
 KESTRA_INLINE void RivuradEzer::chunkDecimate (Chunk& w, float* const* io, int start, int count) noexcept
 {
+    // The DC blocker's states and the delay position in local copies, kept in
+    // registers: the stores into io could alias the members.
+    Pair dcIn (dcOutIn[0], dcOutIn[1]), dcOut (dcOutOut[0], dcOutOut[1]);
+    int pos = delayPos;
     for (int i = 0; i < count; ++i)
     {
         Pair down[4];
@@ -953,20 +962,28 @@ KESTRA_INLINE void RivuradEzer::chunkDecimate (Chunk& w, float* const* io, int s
         {
             decimated = band47[0].decimate (down[0], down[1]);
         }
+        // The decimated sample in single precision, as the output carries it.
+        float rounded[2];
+        decimated.storeFloats (rounded);
+        const Pair x = Pair::loadFloats (rounded);
+        const Pair o = flush (dcOutGain * (x - dcIn) + dcOutPole * dcOut, 1e-20);
+        dcIn = x;
+        dcOut = o;
+        const double a = w.active[i];
         for (int ch = 0; ch < NC; ++ch)
         {
-            const float x = (float) decimated[ch];
-            double o = dcOutGain * ((double) x - dcOutIn[ch]) + dcOutPole * dcOutOut[ch];
-            o = flush (o, 1e-20);
-            dcOutIn[ch] = x;
-            dcOutOut[ch] = o;
-            const double a = w.active[i];
-            io[ch][start + i] = (float) (o * a + (1.0 - a) * dry[ch][delayPos]);
-            dry[ch][delayPos] = w.input[ch][i];
+            io[ch][start + i] = (float) (o[ch] * a + (1.0 - a) * dry[ch][pos]);
+            dry[ch][pos] = w.input[ch][i];
         }
-        if (++delayPos >= latency)
-            delayPos = 0;
+        if (++pos >= latency)
+            pos = 0;
     }
+    for (int ch = 0; ch < NC; ++ch)
+    {
+        dcOutIn[ch] = dcIn[ch];
+        dcOutOut[ch] = dcOut[ch];
+    }
+    delayPos = pos;
 }
 
 template <int OS, int NC, bool kWide>
