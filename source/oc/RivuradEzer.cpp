@@ -663,10 +663,18 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
         w.base[j] = 1.0f;
     fastPowBatch<kBatch<kWide>> (w.base, (float) sc.gainExponent, w.power, whole);
 
-    // The feedback shelf and cross-band states in local copies, which the
-    // compiler can keep in registers: it cannot tell that the stores into the
-    // chunk's arrays leave the members alone.
+    // The feedback shelf and cross-band states, and the settings the loop
+    // reads, in local copies, which the compiler can keep in registers: it
+    // cannot tell that the stores into the chunk's arrays leave the members
+    // alone. The feedback is y = fbN (v g - fbA s) with s += shelfP (y - s);
+    // the state's own terms are gathered so that its recursion is one
+    // multiply-add.
     const bool blendFollower = followerOn && tune.followerBlend > 0.0;
+    const bool withCross = crossOn, linearCross = crossLinear;
+    const double loP = crossLoP, hiP = crossHiP, gainLin = crossGainLin, asymmetry = tune.stageAsymmetry;
+    const double fbN = sc.fbN, shelfP = sc.shelfP;
+    const Pair fbScale (fbN * sc.fbA);
+    const Pair fbKeep ((1.0 - shelfP) - shelfP * (fbN * sc.fbA));
     Pair feedback = ss.s;
     BasicCross<Pair> cr = cross[mode];
     const bool usualCross = crossLoOrd == 2 && crossHiOrd == 2;
@@ -685,16 +693,17 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                           * std::pow (stageGain (sc, w.e[j][ch]), tune.followerBlend);
                 gains = Pair (g[0], g[1]);
             }
-            const Pair y = sc.fbN * (w.v[j] * gains - sc.fbA * feedback);
-            feedback = feedback * (1.0 - sc.shelfP) + sc.shelfP * y;
-            Pair l = abs (y) + tune.stageAsymmetry * y;
-            if (crossOn)
+            const Pair drive = fbN * (w.v[j] * gains);
+            const Pair y = drive - fbScale * feedback;
+            feedback = feedback * fbKeep + shelfP * drive;
+            Pair l = abs (y) + asymmetry * y;
+            if (withCross)
             {
-                const Pair t = usualCross ? BasicCross<Pair>::runPoles (poles, y, crossLoP, crossHiP)
-                                          : cr.runUnflushed (y, crossLoP, crossHiP, crossLoOrd, crossHiOrd);
-                if (crossLinear)
+                const Pair t = usualCross ? BasicCross<Pair>::runPoles (poles, y, loP, hiP)
+                                          : cr.runUnflushed (y, loP, hiP, crossLoOrd, crossHiOrd);
+                if (linearCross)
                 {
-                    l = l + crossGainLin * t;
+                    l = l + gainLin * t;
                 }
                 else
                 {
@@ -708,7 +717,7 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                 level[ch][j] = l[ch];
         }
         feedback = flush (feedback, 1e-30);
-        if (crossOn)
+        if (withCross)
         {
             if (usualCross)
                 BasicCross<Pair>::flushPoles (poles);
