@@ -467,7 +467,7 @@ struct RivuradEzer::Chunk
     // Powers to take and taken, both channels of a sample side by side.
     alignas (32) float base[kMaxChannels * kChunkSub];
     alignas (32) float power[kMaxChannels * kChunkSub];
-    bool unity[kMaxChannels * kChunkSub];
+    Pair crossScale[kChunkSub];    // the cross-band term's weight, 0 where it is too small to count
     bool audible[kChunkSub];
     alignas (32) float lambda[kChunkSub];
     alignas (32) float log2Lambda[kChunkSub];
@@ -671,7 +671,8 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     // multiply-add.
     const bool blendFollower = followerOn && tune.followerBlend > 0.0;
     const bool withCross = crossOn, linearCross = crossLinear;
-    const double loP = crossLoP, hiP = crossHiP, gainLin = crossGainLin, asymmetry = tune.stageAsymmetry;
+    const double loP = crossLoP, hiP = crossHiP, gainLin = crossGainLin, gainPow = crossGainPow;
+    const double asymmetry = tune.stageAsymmetry;
     const double fbN = sc.fbN, shelfP = sc.shelfP;
     const Pair fbScale (fbN * sc.fbA);
     const Pair fbKeep ((1.0 - shelfP) - shelfP * (fbN * sc.fbA));
@@ -708,9 +709,9 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                 else
                 {
                     // Too small to count: no cross-band term for that channel.
-                    for (int ch = 0; ch < NC; ++ch)
-                        w.unity[j * NC + ch] = t[ch] < (double) FLT_MIN;
-                    store (w.base + j * NC, selectGreater (Pair (FLT_MIN), t, Pair (1.0), t));
+                    const Pair tiny (FLT_MIN);
+                    w.crossScale[j] = selectGreater (tiny, t, Pair (0.0), Pair (gainPow));
+                    store (w.base + j * NC, selectGreater (tiny, t, Pair (1.0), t));
                 }
             }
             for (int ch = 0; ch < NC; ++ch)
@@ -733,10 +734,12 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     if (crossOn && ! crossLinear)
     {
         fastPowBatch<kBatch<kWide>> (w.base, (float) tune.crossExponent, w.power, whole);
-        for (int ch = 0; ch < NC; ++ch)
-            for (int j = 0; j < n; ++j)
-                if (! w.unity[j * NC + ch])
-                    level[ch][j] += crossGainPow * (double) w.power[j * NC + ch];
+        for (int j = 0; j < n; ++j)
+        {
+            const Pair term = w.crossScale[j] * load (w.power + j * NC);
+            for (int ch = 0; ch < NC; ++ch)
+                level[ch][j] += term[ch];
+        }
     }
 }
 
