@@ -300,7 +300,9 @@ KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexce
         const double o = x.D - run.logU;
         if (o > 0.0)
         {
-            const double f = o * x.k * o;
+            // k o o with k o as one multiply-add from the prepared k D: a
+            // step shorter on the chain.
+            const double f = (x.k * x.D - x.k * run.logU) * o;
             const double onePlusU = 1.0 + u;
             if (f < 0.00125)
             {
