@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oc/Pair.h"
+#include "oc/Quad.h"
 
 #include <cmath>
 #include <type_traits>
@@ -95,6 +96,26 @@ public:
     {
         for (auto& s : interp)
             s = T (s[0], s[0]);
+    }
+
+    // The interpolator history of the same design on another lane layout, for
+    // a stereo engine whose key comes or goes: a Quad takes a Pair's history
+    // in both halves (the key starts from the main input), a Pair takes a
+    // Quad's first half.
+    template <typename U>
+    void takeHistory (const HalfBand<Taps, B, U>& from) noexcept
+    {
+        static_assert ((std::is_same<T, Quad>::value && std::is_same<U, Pair>::value)
+                           || (std::is_same<T, Pair>::value && std::is_same<U, Quad>::value),
+                       "between the Pair and Quad layouts");
+        for (int i = 0; i < 2 * kInterpLen; ++i)
+        {
+            if constexpr (std::is_same<T, Quad>::value)
+                interp[i] = Quad (from.interp[i], from.interp[i]);
+            else
+                interp[i] = from.interp[i].low();
+        }
+        interpPos = from.interpPos;
     }
 
     // One input sample of the slow rate in, two samples of the fast rate out:

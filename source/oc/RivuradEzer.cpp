@@ -64,8 +64,12 @@ RivuradEzer::RivuradEzer() noexcept
     for (int j = 0; j < 6; ++j)
         d.odd[j] = kOdd23[j];
     d.centre = kCentre23;
-    for (auto& b : band23)
-        b.setCoefficients (d);
+    band23.setCoefficients (d);
+    HalfBand<23, 90, Quad>::Design dq;
+    for (int j = 0; j < 6; ++j)
+        dq.odd[j] = kOdd23[j];
+    dq.centre = kCentre23;
+    keyed23.setCoefficients (dq);
 }
 
 void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves)
@@ -141,10 +145,10 @@ void RivuradEzer::clearSignalState() noexcept
 {
     for (auto& c : cells)
         c.clear();
-    for (auto& b : band47)
-        b.clear();
-    for (auto& b : band23)
-        b.clear();
+    band47.clear();
+    band23.clear();
+    keyed47.clear();
+    keyed23.clear();
     det = {};
     clearStage (0);
     clearStage (1);
@@ -329,14 +333,19 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
         // that appears mid-stream does not click the detector.
         if (numChannels == 2)
         {
-            band47[1] = band47[0];
-            band23[1] = band23[0];
+            keyed47.takeHistory (band47);
+            keyed23.takeHistory (band23);
         }
         else
         {
-            band47[0].copyFirstLaneHistory();
-            band23[0].copyFirstLaneHistory();
+            band47.copyFirstLaneHistory();
+            band23.copyFirstLaneHistory();
         }
+    }
+    if (key == nullptr && keyWasPresent && numChannels == 2)
+    {
+        band47.takeHistory (keyed47);
+        band23.takeHistory (keyed23);
     }
     keyWasPresent = key != nullptr;
 
@@ -528,7 +537,7 @@ KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int s
         if (NC == 1 && key != nullptr)
         {
             // A mono engine carries its key in the second lane.
-            upsample<OS, Pair> (band47[0], band23[0], Pair (w.input[0][i], sanitise (key[0][start + i])), up4);
+            upsample<OS, Pair> (band47, band23, Pair (w.input[0][i], sanitise (key[0][start + i])), up4);
             for (int k = 0; k < OS; ++k)
             {
                 wet0[k] = (float) up4[k][0];
@@ -536,18 +545,27 @@ KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int s
             }
             continue;
         }
-        upsample<OS, Pair> (band47[0], band23[0], Pair (w.input[0][i], NC == 2 ? w.input[NC - 1][i] : 0.0f), up4);
+        if (NC == 2 && key != nullptr)
+        {
+            // Main and key in one pass.
+            Quad both[4];
+            upsample<OS, Quad> (keyed47, keyed23,
+                                Quad (Pair (w.input[0][i], w.input[1][i]),
+                                      Pair (sanitise (key[0][start + i]), sanitise (key[1][start + i]))),
+                                both);
+            for (int k = 0; k < OS; ++k)
+            {
+                w.wet[0][i * OS + k] = (float) both[k][0];
+                w.wet[1][i * OS + k] = (float) both[k][1];
+                w.key[0][i * OS + k] = (float) both[k][2];
+                w.key[1][i * OS + k] = (float) both[k][3];
+            }
+            continue;
+        }
+        upsample<OS, Pair> (band47, band23, Pair (w.input[0][i], NC == 2 ? w.input[NC - 1][i] : 0.0f), up4);
         for (int ch = 0; ch < NC; ++ch)
             for (int k = 0; k < OS; ++k)
                 w.wet[ch][i * OS + k] = (float) up4[k][ch];
-        if (NC == 2 && key != nullptr)
-        {
-            upsample<OS, Pair> (band47[1], band23[1],
-                                Pair (sanitise (key[0][start + i]), sanitise (key[NC - 1][start + i])), up4);
-            for (int ch = 0; ch < NC; ++ch)
-                for (int k = 0; k < OS; ++k)
-                    w.key[ch][i * OS + k] = (float) up4[k][ch];
-        }
     }
 }
 
@@ -966,13 +984,13 @@ KESTRA_INLINE void RivuradEzer::chunkDecimate (Chunk& w, float* const* io, int s
         Pair decimated;
         if (OS == 4)
         {
-            const Pair a = band23[0].decimate (down[0], down[1]);
-            const Pair b = band23[0].decimate (down[2], down[3]);
-            decimated = band47[0].decimate (a, b);
+            const Pair a = band23.decimate (down[0], down[1]);
+            const Pair b = band23.decimate (down[2], down[3]);
+            decimated = band47.decimate (a, b);
         }
         else
         {
-            decimated = band47[0].decimate (down[0], down[1]);
+            decimated = band47.decimate (down[0], down[1]);
         }
         // The decimated sample in single precision, as the output carries it.
         float rounded[2];

@@ -6,6 +6,7 @@
 #include "oc/Detector.h"
 #include "oc/HalfBand.h"
 #include "oc/Pair.h"
+#include "oc/Quad.h"
 #include "oc/Tune.h"
 
 // On x86 with GCC or Clang the sample loop is also compiled for AVX2 with fused
@@ -196,10 +197,15 @@ private:
     double bleedCoef = 0.0;
     double bleed[kMaxChannels] = { 0.0, 0.0 };
 
-    // Oversampling: index 0 the main input, 1 the key; both channels side by
-    // side in each. A mono engine runs its key in the second lane of index 0.
-    HalfBand<47, 65, Pair> band47[2];
-    HalfBand<23, 90, Pair> band23[2];
+    // Oversampling of the main input, both channels side by side; the
+    // decimators always, the interpolators without a key. A mono engine runs
+    // its key in the second lane. A stereo engine with a key interpolates main
+    // and key together in the keyed pair, whose first two lanes then carry
+    // the main input's history (handed over when the key comes and goes).
+    HalfBand<47, 65, Pair> band47;
+    HalfBand<23, 90, Pair> band23;
+    HalfBand<47, 65, Quad> keyed47;
+    HalfBand<23, 90, Quad> keyed23;
 
     float dry[kMaxChannels][kMaxLatency] = {};
     int delayPos = 0;
