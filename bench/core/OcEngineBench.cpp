@@ -25,30 +25,45 @@ std::vector<float> programSignal (double fs, int n, double phase)
     return x;
 }
 
-// Reports the time per sample frame (one sample of every channel). wide
-// false holds the engine to its baseline SSE2 loop on every processor.
-void runProcess (benchmark::State& state, double fs, int channels, bool wide = true)
+// How the engine runs: wide false holds it to its baseline SSE2 loop on every
+// processor; linked false runs the two channels as independent lanes (as in
+// Dual L/R and Mid/Side); withKey feeds it a key of its own.
+struct Variant
+{
+    bool wide = true;
+    bool linked = true;
+    bool withKey = false;
+};
+
+// Reports the time per sample frame (one sample of every channel).
+void runProcess (benchmark::State& state, double fs, int channels, Variant variant = {})
 {
     oc::RivuradEzer e;
-    e.allowWideArithmetic = wide;
+    e.allowWideArithmetic = variant.wide;
+    e.link = variant.linked;
     e.setPeakReduction (0.8);
     e.prepare (fs, channels, nullptr);    // calibrates once per process (cached)
     const int len = (int) fs;             // one second, played in a loop
-    std::vector<std::vector<float>> source;
+    std::vector<std::vector<float>> source, key;
     for (int ch = 0; ch < channels; ++ch)
+    {
         source.push_back (programSignal (fs, len, ch));
+        key.push_back (programSignal (fs, len, ch + 0.5));
+    }
     std::vector<std::vector<float>> work ((size_t) channels, std::vector<float> (kBlock));
     int pos = 0;
     for (auto _ : state)
     {
         float* io[2];
+        const float* keyIn[2];
         for (int ch = 0; ch < channels; ++ch)
         {
             std::copy (source[(size_t) ch].begin() + pos, source[(size_t) ch].begin() + pos + kBlock,
                        work[(size_t) ch].begin());
             io[ch] = work[(size_t) ch].data();
+            keyIn[ch] = key[(size_t) ch].data() + pos;
         }
-        e.process (io, kBlock, nullptr);
+        e.process (io, kBlock, variant.withKey ? keyIn : nullptr);
         benchmark::DoNotOptimize (work[0][0]);
         pos = pos + 2 * kBlock > len ? 0 : pos + kBlock;
     }
@@ -68,14 +83,26 @@ void BM_ProcessMono96k (benchmark::State& state)
     runProcess (state, 96000.0, 1);
 }
 
+// Two independent lanes, as Dual L/R and Mid/Side run.
+void BM_ProcessStereo48kUnlinked (benchmark::State& state)
+{
+    runProcess (state, 48000.0, 2, { true, false, false });
+}
+
+// With a key of its own, as with the key filters or an external key.
+void BM_ProcessStereo48kKeyed (benchmark::State& state)
+{
+    runProcess (state, 48000.0, 2, { true, true, true });
+}
+
 void BM_ProcessStereo48kBaseline (benchmark::State& state)
 {
-    runProcess (state, 48000.0, 2, false);
+    runProcess (state, 48000.0, 2, { false, true, false });
 }
 
 void BM_ProcessMono96kBaseline (benchmark::State& state)
 {
-    runProcess (state, 96000.0, 1, false);
+    runProcess (state, 96000.0, 1, { false, true, false });
 }
 
 // Cold: the calibration itself, as the first prepare of a process pays it.
@@ -103,6 +130,8 @@ void BM_PrepareCached (benchmark::State& state)
 
 BENCHMARK (BM_ProcessStereo48k)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessMono96k)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessStereo48kUnlinked)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessStereo48kKeyed)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessStereo48kBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessMono96kBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalibrateCold)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond)->Iterations (2);
