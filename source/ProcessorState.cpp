@@ -306,11 +306,13 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
         child = next;
     }
 
-    // Values that cannot be used fall back to the parameter's default.
+    // Values that cannot be used fall back to the parameter's default. Every
+    // child is read, whatever its tag: the value-tree state finds a
+    // parameter's child by its id alone, and the framework's number parser
+    // must only ever see numbers written here (its exponent overflows on a
+    // long one).
     for (auto* child : xml->getChildIterator())
     {
-        if (! isTag (*child, kParamTag))
-            continue;
         if (usable (normaliseNumber (*child, kValue)))
             continue;
         if (auto* p = apvts.getParameter (child->getStringAttribute (kId.toString())))
