@@ -12,7 +12,6 @@ namespace oc
 namespace
 {
     constexpr double kNeperPerDb = 0.11512925464970228420;    // ln(10) / 20
-    constexpr double kDbPerNeper = 8.68588963806503655302;    // 20 / ln(10)
 
     // Share of the remaining distance covered per sample by a one-pole of time
     // constant t seconds.

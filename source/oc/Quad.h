@@ -17,14 +17,16 @@ struct Quad
     Quad() noexcept : v { 0.0, 0.0, 0.0, 0.0 } {}
     Quad (double x) noexcept : v { x, x, x, x } {}
     Quad (Pair a, Pair b) noexcept : v { a[0], a[1], b[0], b[1] } {}
-    explicit Quad (Vec x) noexcept : v (x) {}
+    explicit Quad (const Vec& x) noexcept : v (x) {}
 
     double operator[] (int i) const noexcept { return v[i]; }
     Pair low() const noexcept { return Pair (v[0], v[1]); }
     Pair high() const noexcept { return Pair (v[2], v[3]); }
 
-    friend Quad operator+ (Quad a, Quad b) noexcept { return Quad (a.v + b.v); }
-    friend Quad operator* (Quad a, Quad b) noexcept { return Quad (a.v * b.v); }
+    // By reference: a 32-byte vector passed by value changes the calling
+    // convention where AVX is off (the baseline loop).
+    friend Quad operator+ (const Quad& a, const Quad& b) noexcept { return Quad (a.v + b.v); }
+    friend Quad operator* (const Quad& a, const Quad& b) noexcept { return Quad (a.v * b.v); }
 #else
     Pair lo, hi;
 
@@ -40,6 +42,6 @@ struct Quad
     friend Quad operator* (Quad a, Quad b) noexcept { return Quad (a.lo * b.lo, a.hi * b.hi); }
 #endif
 
-    Quad& operator+= (Quad b) noexcept { return *this = *this + b; }
+    Quad& operator+= (const Quad& b) noexcept { return *this = *this + b; }
 };
 } // namespace oc

@@ -36,11 +36,6 @@ namespace
         return std::abs (x) < 10000.0f ? x : 0.0f;
     }
 
-    inline double flush (double x, double floor) noexcept
-    {
-        return std::abs (x) < floor ? 0.0 : x;
-    }
-
     inline void smooth (RivuradEzer::Smoothed& s, double coef) noexcept
     {
         s.current += coef * (s.target - s.current);
