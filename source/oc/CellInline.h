@@ -306,12 +306,12 @@ KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexce
             const double onePlusU = 1.0 + u;
             if (f < 0.00125)
             {
-                // e^f - 1 and e^-f - 1 by their degree 3 series (relative
-                // error below 1e-10 here).
-                const double f2 = f * f;
-                l = (onePlusU * f2) * (0.5 + f * (1.0 / 6)) + (onePlusU * f + (u + v));
-                uc = u + onePlusU * (f + f2 * (0.5 + f * (1.0 / 6)));
-                invc = run.inv + run.inv * (f2 * (0.5 - f * (1.0 / 6)) - f);
+                // e^f - 1 and e^-f - 1 by the short series. l is u + v + (1 +
+                // u) expm1Tiny (f) with the sum regrouped, so that it does not
+                // wait for the whole series.
+                uc = u + onePlusU * fastmath::expm1Tiny (f);
+                l = (onePlusU * (f * f)) * (0.5 + f * (1.0 / 6)) + (onePlusU * f + (u + v));
+                invc = run.inv + run.inv * fastmath::expm1Tiny (-f);
             }
             else
             {
@@ -344,6 +344,8 @@ KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexce
         const double t = (ratio * b) * inverse - ratio * c;
         u = uc + uc * w;
         v += v * w;
+        // logUc + log1pSeries (t), with logUc + t summed first: a step
+        // shorter on the chain.
         run.logU = (t > -0.001953125 && t < 0.001953125) ? (logUc + t) + (t * t) * (t * (1.0 / 3) - 0.5)
                                                            : fastmath::log1p (u);
     }

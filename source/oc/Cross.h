@@ -3,7 +3,6 @@
 #include "oc/Pair.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace oc
 {
@@ -44,8 +43,8 @@ struct BasicCross
 
     // The usual orders (two and two) on a copy of the states that the caller
     // keeps in a local variable through a loop: the compiler holds its plain
-    // fields in registers, where it keeps the arrays above in memory. The
-    // arithmetic is that of runUnflushed.
+    // fields in registers, where it keeps the arrays above in memory. run and
+    // runUnflushed take the usual orders through here too.
     struct Poles
     {
         T l0, l1, h0, h1;
@@ -58,14 +57,15 @@ struct BasicCross
         h[0] = p.h0;
         h[1] = p.h1;
     }
+    template <bool kFlush = false>
     static T runPoles (Poles& p, T x, double loP, double hiP) noexcept
     {
-        p.l0 = p.l0 + loP * (x - p.l0);
-        p.l1 = p.l1 + loP * (p.l0 - p.l1);
+        p.l0 = flushed<kFlush> (p.l0 + loP * (x - p.l0));
+        p.l1 = flushed<kFlush> (p.l1 + loP * (p.l0 - p.l1));
         T r = x;
-        p.h0 = p.h0 + hiP * (r - p.h0);
+        p.h0 = flushed<kFlush> (p.h0 + hiP * (r - p.h0));
         r -= p.h0;
-        p.h1 = p.h1 + hiP * (r - p.h1);
+        p.h1 = flushed<kFlush> (p.h1 + hiP * (r - p.h1));
         r -= p.h1;
         return crossband::magnitude (p.l1 * r);
     }
@@ -92,19 +92,22 @@ private:
         return kFlush ? crossband::flushTiny (x) : x;
     }
 
-    // The usual orders are passed to the cascade as compile-time constants, so
-    // its loops unroll; any others as plain ints.
+    // The usual orders run through runPoles; any others through the loops.
     template <bool kFlush>
     T runOrders (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
-        using Two = std::integral_constant<int, 2>;
         if (lowOrder == 2 && highOrder == 2)
-            return cascade<kFlush> (x, loP, hiP, Two {}, Two {});
+        {
+            Poles p = poles();
+            const T t = runPoles<kFlush> (p, x, loP, hiP);
+            setPoles (p);
+            return t;
+        }
         return cascade<kFlush> (x, loP, hiP, lowOrder, highOrder);
     }
 
-    template <bool kFlush, typename LowOrder, typename HighOrder>
-    T cascade (T x, double loP, double hiP, LowOrder lowOrder, HighOrder highOrder) noexcept
+    template <bool kFlush>
+    T cascade (T x, double loP, double hiP, int lowOrder, int highOrder) noexcept
     {
         T low = x;
         for (int k = 0; k < lowOrder; ++k)

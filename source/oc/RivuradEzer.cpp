@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 // The per-sample helpers below are called from one place each; inlining them
 // into the sample loop lets the compiler overlap their work.
@@ -55,16 +56,16 @@ namespace
 
 RivuradEzer::RivuradEzer() noexcept
 {
-    HalfBand<23, 90, Pair>::Design d;
-    for (int j = 0; j < 6; ++j)
-        d.odd[j] = kOdd23[j];
-    d.centre = kCentre23;
-    band23.setCoefficients (d);
-    HalfBand<23, 90, Quad>::Design dq;
-    for (int j = 0; j < 6; ++j)
-        dq.odd[j] = kOdd23[j];
-    dq.centre = kCentre23;
-    keyed23.setCoefficients (dq);
+    // The listed coefficients, into both lane layouts.
+    auto setListed = [] (auto& band) {
+        typename std::decay_t<decltype (band)>::Design d;
+        for (int j = 0; j < 6; ++j)
+            d.odd[j] = kOdd23[j];
+        d.centre = kCentre23;
+        band.setCoefficients (d);
+    };
+    setListed (band23);
+    setListed (keyed23);
 }
 
 void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves)
