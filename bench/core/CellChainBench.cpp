@@ -14,6 +14,7 @@ namespace
 constexpr double kRate = 192000.0;
 
 // Inlined into both callers, so that each compiles it with its instruction set.
+template <bool kWide>
 inline __attribute__ ((always_inline)) void stepRuns (oc::Cell& cell, const std::vector<oc::Cell::Drive>& drives,
                                                      double& sink)
 {
@@ -23,20 +24,20 @@ inline __attribute__ ((always_inline)) void stepRuns (oc::Cell& cell, const std:
     {
         auto run = cell.startUsualRun();
         for (size_t i = start; i < std::min (drives.size(), start + 64); ++i)
-            g += cell.stepUsual (drives[i], run);
+            g += cell.stepUsual<kWide> (drives[i], run);
     }
     sink += g;
 }
 
 void stepAll (oc::Cell& cell, const std::vector<oc::Cell::Drive>& drives, double& sink)
 {
-    stepRuns (cell, drives, sink);
+    stepRuns<false> (cell, drives, sink);
 }
 
 __attribute__ ((target ("avx2,fma"))) void stepAllWide (oc::Cell& cell, const std::vector<oc::Cell::Drive>& drives,
                                                        double& sink)
 {
-    stepRuns (cell, drives, sink);
+    stepRuns<true> (cell, drives, sink);
 }
 
 void runChain (benchmark::State& state, bool wide)

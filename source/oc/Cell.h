@@ -82,16 +82,22 @@ public:
     double stepAs (const Drive& drive) noexcept;
 
     // One full sample of the usual configuration (requires usual()) in a run
-    // of samples, which carries ln(1 + u) and 1 / (1 + u) from step to step:
-    // start it with startUsualRun, after any change to the state. Equal to
-    // step() within rounding, on a shorter serial chain (see
-    // CellInline.h).
+    // of samples, which carries ln(1 + u), 1 / (1 + u), u + v and the terms of
+    // the next attack from step to step: start it with startUsualRun, after
+    // any change to the state. Equal to step() within rounding, on a shorter
+    // serial chain (see CellInline.h).
     struct UsualRun
     {
-        double logU;
-        double inv;
+        double logU;    // ln(1 + u)
+        double inv;     // 1 / (1 + u)
+        double l, w;    // the last step's charge l and its decay factor 1 + w
+        bool scaled;    // u + v is still that l (1 + w): no value was snapped to 0
+        double logUc, t;    // ln(1 + u) after the last step's charge, and its decay's t
+        bool series;        // logU is logUc + ln(1 + t) by the series
     };
     UsualRun startUsualRun() const noexcept;
+    // kWide: compiled where the registers hold four doubles (AVX2).
+    template <bool kWide = false>
     double stepUsual (const Drive& drive, UsualRun& run) noexcept;
 
     // Whether the cell runs in its usual configuration: a saturating light
@@ -111,7 +117,8 @@ public:
     double u = 0.0;
     double v = 0.0;
     double excess = 0.0;
-    double trap[3] = { 0.0, 0.0, 0.0 };
+    // Three traps; a fourth, always empty, pads them to a vector of four.
+    double trap[4] = { 0.0, 0.0, 0.0, 0.0 };
     double hold = 0.0;
     bool driveAbove = false;
 
@@ -136,9 +143,9 @@ public:
     double relief = 0.0;
     double attackCoef = 0.0;
     double decayCoef = 0.0;
-    double trapInv[3] = { 0.0, 0.0, 0.0 };
-    double trapFill[3] = { 0.0, 0.0, 0.0 };
-    double trapLeak[3] = { 0.0, 0.0, 0.0 };
+    double trapInv[4] = { 0.0, 0.0, 0.0, 0.0 };
+    double trapFill[4] = { 0.0, 0.0, 0.0, 0.0 };
+    double trapLeak[4] = { 0.0, 0.0, 0.0, 0.0 };
 
 private:
     template <bool kUsual>

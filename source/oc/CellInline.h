@@ -272,7 +272,7 @@ KESTRA_CELL_INLINE double Cell::step (const Drive& drive) noexcept
 
 inline Cell::UsualRun Cell::startUsualRun() const noexcept
 {
-    return UsualRun { fastmath::log1p (u), 1.0 / (1.0 + u) };
+    return UsualRun { fastmath::log1p (u), 1.0 / (1.0 + u), 0.0, 0.0, false, 0.0, 0.0, false };
 }
 
 // The usual step rearranged for a shorter serial chain from one sample's charge
@@ -284,33 +284,65 @@ inline Cell::UsualRun Cell::startUsualRun() const noexcept
 //   factor 1 + w, w = b / l - decay - a, where the traps take l a - b and a, b
 //   come from the trap states alone. ln(1 + u) then moves by ln(1 + t),
 //   t = w u / (1 + u), a tiny argument for a short series.
+// - The same scaling gives the next step's u + v as l (1 + w), one
+//   multiply-add after w, instead of waiting for u and v and their sum.
+// - The next step's attack f = k (D - ln(1 + u))^2 is a polynomial in t whose
+//   coefficients do not wait for t.
 // - l, the charge after the step's charge, is summed from f directly.
-// Left on the chain: the attack, a short e^f - 1, the division by l and the
-// series. The other divisions run beside it. Steps too large for the short
-// forms (only with extreme settings) take the full functions.
+// Left on the chain: the polynomial, a short e^f - 1, the division by l and
+// w. The other divisions run beside it. Steps too large for the short forms
+// (only with extreme settings) take the full functions.
+template <bool kWide>
 KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
 {
+    // u + v, taken from the last step's l: its decay scaled u and v alike by
+    // 1 + w, so their sum follows from l without waiting for either.
     const double excessNow = x.b - x.r;
+    double l;
     if (excessNow > v)
-        v += (excessNow - v) * memCoef;
+    {
+        const double charge = (excessNow - v) * memCoef;
+        l = run.scaled ? (run.l * run.w + (run.l + memCoef * excessNow)) - memCoef * v : u + (v + charge);
+        v += charge;
+    }
+    else
+    {
+        l = run.scaled ? run.l + run.l * run.w : u + v;
+    }
 
-    double uc = u, l = u + v, logUc = run.logU, invc = run.inv;
+    double uc = u, logUc = run.logU, invc = run.inv;
     if (x.r > u)
     {
         const double o = x.D - run.logU;
         if (o > 0.0)
         {
-            // k o o with k o as one multiply-add from the prepared k D: a
-            // step shorter on the chain.
-            const double f = (x.k * x.D - x.k * run.logU) * o;
+            double f;
+            if (run.series)
+            {
+                // f = k o^2 with o = P - s, P = D less ln(1 + u) after the last
+                // charge, s = ln(1 + t) = t - t^2/2 + t^3/3 from the last decay:
+                // expanded to the third power of t (the rest is below k t^4),
+                // it follows t by two multiply-adds; the coefficients do not
+                // wait for t.
+                const double P = x.D - run.logUc;
+                const double kP = x.k * P;
+                const double t = run.t, t2 = t * t;
+                f = (kP * P - 2.0 * kP * t) + t2 * ((kP + x.k) - (kP * (2.0 / 3) + x.k) * t);
+            }
+            else
+            {
+                // k o o with k o as one multiply-add from the prepared k D.
+                f = (x.k * x.D - x.k * run.logU) * o;
+            }
             const double onePlusU = 1.0 + u;
             if (f < 0.00125)
             {
                 // e^f - 1 and e^-f - 1 by the short series. l is u + v + (1 +
-                // u) expm1Tiny (f) with the sum regrouped, so that it does not
-                // wait for the whole series.
+                // u) expm1Tiny (f), summed so that each half waits only for f
+                // or f^2.
                 uc = u + onePlusU * fastmath::expm1Tiny (f);
-                l = (onePlusU * (f * f)) * (0.5 + f * (1.0 / 6)) + (onePlusU * f + (u + v));
+                const double f2 = f * f;
+                l = f2 * ((u * 0.5 + 0.5) + f * (u * (1.0 / 6) + 1.0 / 6)) + (onePlusU * f + l);
                 invc = run.inv + run.inv * fastmath::expm1Tiny (-f);
             }
             else
@@ -323,16 +355,42 @@ KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexce
         }
     }
 
-    double a = 0.0, b = 0.0;
-    for (int i = 0; i < 3; ++i)
+    // The three traps side by side in one vector of four (the fourth lane
+    // stays empty), each lane exactly the arithmetic of a trap on its own;
+    // where the registers hold four doubles (the baseline instruction set
+    // would split the vector and its comparison).
+    double a, b;
+#if defined(__GNUC__)
+    if constexpr (kWide)
     {
-        const double ai = trapFill[i] * (1.0 - trap[i] * trapInv[i]);
-        const double bi = trap[i] * trapLeak[i];
-        trap[i] += l * ai - bi;
-        if (trap[i] < 1e-12)
-            trap[i] = 0.0;
-        a += ai;
-        b += bi;
+        using namespace fastmath::x4;
+        Double4 state, fill, inv, leak;
+        __builtin_memcpy (&state, trap, sizeof state);
+        __builtin_memcpy (&fill, trapFill, sizeof fill);
+        __builtin_memcpy (&inv, trapInv, sizeof inv);
+        __builtin_memcpy (&leak, trapLeak, sizeof leak);
+        const Double4 ai = fill * (1.0 - state * inv);
+        const Double4 bi = state * leak;
+        state += l * ai - bi;
+        state = (Double4) ((Int4) state & ~(state < 1e-12));    // below 1e-12 to zero
+        __builtin_memcpy (trap, &state, sizeof state);
+        a = (ai[0] + ai[1]) + ai[2];
+        b = (bi[0] + bi[1]) + bi[2];
+    }
+    else
+#endif
+    {
+        a = b = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const double ai = trapFill[i] * (1.0 - trap[i] * trapInv[i]);
+            const double bi = trap[i] * trapLeak[i];
+            trap[i] += l * ai - bi;
+            if (trap[i] < 1e-12)
+                trap[i] = 0.0;
+            a += ai;
+            b += bi;
+        }
     }
 
     if (l > 0.0)
@@ -344,24 +402,36 @@ KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexce
         const double t = (ratio * b) * inverse - ratio * c;
         u = uc + uc * w;
         v += v * w;
+        run.l = l;
+        run.w = w;
+        run.scaled = true;
+        run.logUc = logUc;
+        run.t = t;
+        run.series = t > -0.001953125 && t < 0.001953125;
         // logUc + log1pSeries (t), with logUc + t summed first: a step
         // shorter on the chain.
-        run.logU = (t > -0.001953125 && t < 0.001953125) ? (logUc + t) + (t * t) * (t * (1.0 / 3) - 0.5)
-                                                           : fastmath::log1p (u);
+        run.logU = run.series ? (logUc + t) + (t * t) * (t * (1.0 / 3) - 0.5) : fastmath::log1p (u);
     }
     else
     {
         // An empty cell: what the traps hand back goes to u.
         u = b;
         run.logU = fastmath::log1p (u);
+        run.scaled = false;
+        run.series = false;
     }
     if (u < 1e-10)
     {
         u = 0.0;
         run.logU = 0.0;
+        run.scaled = false;
+        run.series = false;
     }
     if (v < 1e-10)
+    {
         v = 0.0;
+        run.scaled = false;
+    }
     run.inv = 1.0 / (1.0 + u);
     return 1.0 / (1.0 + u + v);
 }

@@ -846,7 +846,7 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             Cell local = cell;
             auto run = local.startUsualRun();
             for (int j = 0; j < n; ++j)
-                gain[j] = local.stepUsual (w.prepared[0][j], run);
+                gain[j] = local.stepUsual<kWide> (w.prepared[0][j], run);
             cell = local;
         }
         else if (prepareAhead)
@@ -876,8 +876,8 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             auto runA = a.startUsualRun(), runB = b.startUsualRun();
             for (int j = 0; j < n; ++j)
             {
-                w.gain[0][j] = a.stepUsual (w.prepared[0][j], runA);
-                w.gain[1][j] = b.stepUsual (w.prepared[1][j], runB);
+                w.gain[0][j] = a.stepUsual<kWide> (w.prepared[0][j], runA);
+                w.gain[1][j] = b.stepUsual<kWide> (w.prepared[1][j], runB);
             }
             cells[0] = a;
             cells[1] = b;

@@ -191,16 +191,16 @@ TEST (Cell, DrivesPreparedInVectorsMatchOneByOne)
     }
 }
 
-// The engine steps the usual cell in runs that carry ln(1 + u) and 1 / (1 + u)
-// along instead of recomputing them. Over a program of sudden attacks (large
-// charge steps), holds, fast and slow drive wobble, a release and silence, and
-// then from an empty cell whose traps still hold charge (which they hand back
-// to u), every gain must match the plain step to single-precision agreement
-// and far better.
+// The engine steps the usual cell in runs that carry ln(1 + u), 1 / (1 + u),
+// u + v and the next charge's polynomial along instead of recomputing them.
+// Over a program of sudden attacks (large charge steps), holds, fast and slow
+// drive wobble, heavy reduction, a release and silence, and then from an empty cell whose traps
+// still hold charge (which they hand back to u), every gain and every charge
+// must match the plain step to single-precision agreement and far better.
 TEST (Cell, UsualRunsMatchThePlainStep)
 {
     auto plain = preparedCell();
-    auto run = plain;
+    auto run = plain, runWide = plain;    // the baseline and the four-lane trap arithmetic
     ASSERT_TRUE (plain.usual());
 
     std::vector<double> drives;
@@ -211,31 +211,50 @@ TEST (Cell, UsualRunsMatchThePlainStep)
     add (0.01, [] (double) { return 0.0; });
     add (0.3, [] (double) { return 30.0; });
     add (0.2, [] (double t) { return 12.0 + 8.0 * std::abs (std::sin (2.0 * M_PI * 110.0 * t)); });
+    // Heavy reduction with a ripple, where the memory charges all along.
+    add (1.0, [] (double t) {
+        return 38.0 + 6.0 * std::sin (2.0 * M_PI * 3.0 * t) + 4.0 * std::abs (std::sin (2.0 * M_PI * 220.0 * t));
+    });
     add (1.0, [] (double) { return -10.0; });
     add (0.05, [] (double) { return 45.0; });
     add (0.2, [] (double t) { return 20.0 * std::sin (2.0 * M_PI * 2300.0 * t); });
     add (0.5, [] (double) { return 0.0; });
 
-    double worst = 0.0;
+    double worstGain = 0.0, worstCharge = 0.0;
     auto compare = [&] (const std::vector<double>& program) {
-        oc::Cell::UsualRun state {};
+        oc::Cell::UsualRun state {}, stateWide {};
         for (size_t i = 0; i < program.size(); ++i)
         {
             if (i % 64 == 0)
+            {
                 state = run.startUsualRun();
+                stateWide = runWide.startUsualRun();
+            }
             const double expected = plain.step (program[i]);
-            const double got = run.stepUsual (run.prepareDriveAs<true> (program[i]), state);
-            worst = std::max (worst, std::abs (got - expected) / expected);
+            const auto drive = run.prepareDriveAs<true> (program[i]);
+            const double got[] = { run.stepUsual<false> (drive, state), runWide.stepUsual<true> (drive, stateWide) };
+            const oc::Cell* cells[] = { &run, &runWide };
+            for (int k = 0; k < 2; ++k)
+            {
+                worstGain = std::max (worstGain, std::abs (got[k] - expected) / expected);
+                // Relative to the charge itself (down to where it snaps to
+                // zero), which shows errors that a gain near 1 hides.
+                const double charge = plain.u + plain.v;
+                const double error = std::abs (cells[k]->u + cells[k]->v - charge);
+                worstCharge = std::max (worstCharge, error / std::max (charge, 1e-9));
+            }
         }
     };
     compare (drives);
 
-    for (auto* c : { &plain, &run })
+    for (auto* c : { &plain, &run, &runWide })
     {
         c->u = c->v = 0.0;
         c->trap[0] = c->trap[1] = c->trap[2] = 0.5;
     }
     compare (std::vector<double> (19200, 0.0));
     EXPECT_GT (plain.u, 0.0);
-    EXPECT_LT (worst, 1e-9);
+
+    EXPECT_LT (worstGain, 1e-9);
+    EXPECT_LT (worstCharge, 1e-9);
 }
