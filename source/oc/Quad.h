@@ -21,7 +21,6 @@ struct Quad
 
     double operator[] (int i) const noexcept { return v[i]; }
     Pair low() const noexcept { return Pair (v[0], v[1]); }
-    Pair high() const noexcept { return Pair (v[2], v[3]); }
 
     // By reference: a 32-byte vector passed by value changes the calling
     // convention where AVX is off (the baseline loop).
@@ -36,7 +35,6 @@ struct Quad
 
     double operator[] (int i) const noexcept { return i < 2 ? lo[i] : hi[i - 2]; }
     Pair low() const noexcept { return lo; }
-    Pair high() const noexcept { return hi; }
 
     friend Quad operator+ (Quad a, Quad b) noexcept { return Quad (a.lo + b.lo, a.hi + b.hi); }
     friend Quad operator* (Quad a, Quad b) noexcept { return Quad (a.lo * b.lo, a.hi * b.hi); }

@@ -194,9 +194,10 @@ TEST (Cell, DrivesPreparedInVectorsMatchOneByOne)
 // The engine steps the usual cell in runs that carry ln(1 + u), 1 / (1 + u),
 // u + v and the next charge's polynomial along instead of recomputing them.
 // Over a program of sudden attacks (large charge steps), holds, fast and slow
-// drive wobble, heavy reduction, a release and silence, and then from an empty cell whose traps
-// still hold charge (which they hand back to u), every gain and every charge
-// must match the plain step to single-precision agreement and far better.
+// drive wobble, heavy reduction, a release and silence, and then from an
+// empty cell whose traps still hold charge (which they hand back to u), every
+// gain and every charge must match the plain step to single-precision
+// agreement and far better.
 TEST (Cell, UsualRunsMatchThePlainStep)
 {
     auto plain = preparedCell();
