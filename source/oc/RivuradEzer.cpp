@@ -1,4 +1,5 @@
 #include "oc/RivuradEzer.h"
+#include "oc/CellPair.h"
 
 #include "oc/CurveCache.h"
 #include "oc/CurveLookup.h"
@@ -867,11 +868,20 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
     }
     else
     {
-        // Two independent cells: stepping them together overlaps their chains.
+        // Two independent cells: side by side in the lanes of a vector where
+        // the compiler has them, else stepping them together overlaps their
+        // chains.
         if (usualCells)
         {
             for (int ch = 0; ch < 2; ++ch)
                 cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
+#if defined(__GNUC__)
+            CellPair pair;
+            pair.start (cells[0], cells[1]);
+            for (int j = 0; j < n; ++j)
+                pair.step<kWide> (w.prepared[0], w.prepared[1], j, w.gain[0][j], w.gain[1][j]);
+            pair.finish (cells[0], cells[1]);
+#else
             Cell a = cells[0], b = cells[1];
             auto runA = a.startUsualRun(), runB = b.startUsualRun();
             for (int j = 0; j < n; ++j)
@@ -881,6 +891,7 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             }
             cells[0] = a;
             cells[1] = b;
+#endif
         }
         else if (prepareAhead)
         {
