@@ -489,6 +489,38 @@ template <int OS, int NC>
 KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
 {
     const int laneCount = lanes();
+
+    // Once every smoothed value has arrived and no hold is pending (the usual
+    // case), the controls hold still over the whole chunk.
+    bool settled = holdCount == 0 && fadeHold == 0 && active.current == active.target;
+    for (int l = 0; l < laneCount; ++l)
+    {
+        const Knobs& k = knobs[l];
+        settled = settled && k.drive.current == k.drive.target && k.makeup.current == k.makeup.target
+                  && k.h2Amount.current == k.h2Amount.target && k.limitBlend.current == k.limitBlend.target;
+    }
+    if (settled)
+    {
+        for (int l = 0; l < laneCount; ++l)
+        {
+            const Knobs& k = knobs[l];
+            const double h2Scale = tune.h2Enable * k.h2Amount.current;
+            for (int i = 0; i < count; ++i)
+            {
+                w.drive[l][i] = k.drive.current;
+                w.blend[l][i] = k.limitBlend.current;
+            }
+            for (int j = 0; j < count * OS; ++j)
+            {
+                w.makeup[l][j] = k.makeup.current;
+                w.h2Scale[l][j] = h2Scale;
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            w.active[i] = active.current;
+        return;
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const bool holding = holdCount > 0;
@@ -777,16 +809,21 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
             needLimit = needLimit || w.blend[cc][i] > 0.0;
         }
 
+    // Where one curve decides every sample of the chunk (the blends all rest
+    // at one end, the usual case), its drives are the cells' drives as they
+    // stand, and go there directly.
+    const bool single = needComp != needLimit;
     for (int m = 0; m < 2; ++m)
     {
         const float* curve = m == 0 ? curveSet.comp : curveSet.limit;
         for (int cc = 0; cc < cellCount; ++cc)
         {
-            double* out = w.curveDrive[m][cc];
+            double* out = single ? w.cellDrive[cc] : w.curveDrive[m][cc];
             if (! (m == 0 ? needComp : needLimit))
             {
-                for (int j = 0; j < n; ++j)
-                    out[j] = 0.0;
+                if (! single)
+                    for (int j = 0; j < n; ++j)
+                        out[j] = 0.0;
                 continue;
             }
             const double* l0 = w.level[m][0];
@@ -808,6 +845,8 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
         }
     }
 
+    if (single)
+        return;
     for (int cc = 0; cc < cellCount; ++cc)
         for (int j = 0; j < n; ++j)
         {
