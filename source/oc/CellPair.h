@@ -51,7 +51,6 @@ private:
     Vec u, v, logU, inv, l, w, logUc, t;
     Vec trap[3];
     bool carried = false;    // both runs carry their sums and series forms
-    Mask series;
 
     // The shared tune's coefficients.
     double memCoef = 0.0, decayCoef = 0.0;

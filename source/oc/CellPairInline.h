@@ -49,7 +49,6 @@ KESTRA_CELL_INLINE void CellPair::pack() noexcept
     t = Vec { ra.t, rb.t };
     for (int i = 0; i < 3; ++i)
         trap[i] = Vec { a.trap[i], b.trap[i] };
-    series = Mask { ra.series ? -1 : 0, rb.series ? -1 : 0 };
     carried = ra.scaled && rb.scaled && ra.series && rb.series;
 }
 
@@ -98,7 +97,13 @@ KESTRA_CELL_INLINE void CellPair::step (const Cell::DriveRun<N>& da, const Cell:
 KESTRA_CELL_INLINE bool CellPair::stepTogether (Vec b, Vec r, Vec D, Vec k, double& ga, double& gb) noexcept
 {
     auto select = [] (Mask m, Vec x, Vec y) { return (Vec) ((m & (Mask) x) | (~m & (Mask) y)); };
-    auto any = [] (Mask m) { return (m[0] | m[1]) != 0; };
+    auto any = [] (Mask m) {
+#if defined(__SSE2__)
+        return __builtin_ia32_movmskpd ((Vec) m) != 0;    // the lanes' sign bits, one instruction
+#else
+        return (m[0] | m[1]) != 0;
+#endif
+    };
 
     // The memory's charge, with u + v taken from the last step's l.
     const Vec excessNow = b - r;
@@ -150,9 +155,9 @@ KESTRA_CELL_INLINE bool CellPair::stepTogether (Vec b, Vec r, Vec D, Vec k, doub
     w = wNow;
     logUc = logUcNow;
     t = tNow;
-    series = (tNow > -0.001953125) & (tNow < 0.001953125);
     logU = (logUcNow + tNow) + (tNow * tNow) * (tNow * (1.0 / 3) - 0.5);
-    if (any (~series | (u < 1e-10) | (v < 1e-10)))
+    const Vec magnitudeT = (Vec) ((Mask) tNow & Mask { INT64_MAX, INT64_MAX });
+    if (any (~(magnitudeT < 0.001953125) | (u < 1e-10) | (v < 1e-10)))
         settleLanes();
     inv = 1.0 / (1.0 + u);
     const Vec gain = 1.0 / (1.0 + u + v);
@@ -165,16 +170,17 @@ KESTRA_CELL_INLINE bool CellPair::stepTogether (Vec b, Vec r, Vec D, Vec k, doub
 // Cell::stepUsual does it.
 inline void CellPair::settleLanes() noexcept
 {
-    bool scaled[2] = { true, true };
+    bool scaled[2] = { true, true }, series[2];
     for (int c = 0; c < 2; ++c)
     {
+        series[c] = t[c] > -0.001953125 && t[c] < 0.001953125;
         if (! series[c])
             logU[c] = fastmath::log1p (u[c]);
         if (u[c] < 1e-10)
         {
             u[c] = 0.0;
             logU[c] = 0.0;
-            series[c] = 0;
+            series[c] = false;
             scaled[c] = false;
         }
         if (v[c] < 1e-10)
@@ -190,7 +196,7 @@ inline void CellPair::settleLanes() noexcept
         for (int c = 0; c < 2; ++c)
         {
             run[c].scaled = scaled[c];
-            run[c].series = series[c] != 0;
+            run[c].series = series[c];
         }
     }
 }
