@@ -155,6 +155,7 @@ void RivuradEzer::clearSignalState() noexcept
         bleed[ch] = 0.0;
     }
     holdCount = 0;
+    flushPhase = 0;
     compActive = limitActive = true;
     keyWasPresent = false;
     needsReset = false;
@@ -216,9 +217,9 @@ void RivuradEzer::up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x
         upsample<4, float> (first, second, x, out);
 }
 
-// The states are flushed to zero below 1e-30 once per base sample (see
-// flushDetector), not on every sub-sample: a few sub-samples cannot take them
-// from there into the subnormal range.
+// The states are flushed to zero below 1e-30 once every kFlushEvery base
+// samples (see flushDetector), not on every sub-sample: a few dozen sub-samples
+// cannot take them from there into the subnormal range.
 KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
 {
     auto& st = det;
@@ -267,15 +268,16 @@ KESTRA_INLINE void RivuradEzer::shapeOutput (float* y, int n) const noexcept
     const float h2c = (float) tune.h2Coef;
     const float h3c = (float) tune.h3Coef;
     const float knee = (float) tune.satKnee;
-    bool anyAbove = false;
+    // An int flag, not a bool: the compiler vectorises an integer reduction.
+    int anyAbove = 0;
     for (int j = 0; j < n; ++j)
     {
         const float x = y[j];
         const float t = x + h2c * x * x + h3c * x * x * x;
         y[j] = t;
-        anyAbove |= std::abs (t) > knee;
+        anyAbove |= std::abs (t) > knee ? 1 : 0;
     }
-    if (! anyAbove)
+    if (anyAbove == 0)
         return;
     const float ex = (float) tune.satExponent;
     for (int j = 0; j < n; ++j)
@@ -438,6 +440,15 @@ void RivuradEzer::runWide (float* const* io, int numSamples, const float* const*
 namespace
 {
     constexpr int kChunkSub = 64;    // oversampled samples per chunk
+    constexpr int kFlushEvery = 4;   // base samples between flushes of tiny filter states
+
+    // Whether the states are flushed after base sample i of a chunk that
+    // starts flushPhase samples after the last flush.
+    inline bool flushDue (int flushPhase, int i) noexcept
+    {
+        return (flushPhase + i) % kFlushEvery == kFlushEvery - 1;
+    }
+
     constexpr int kChunkBase = kChunkSub / 2;
 
     // The batch functions' width: 8 lanes of float in the AVX2 loop, else 4.
@@ -611,7 +622,8 @@ KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey
             const int j = i * OS + k;
             w.c[j] = detectorFilter (Pair (in[0][j], NC == 2 ? in[NC - 1][j] : 0.0f));
         }
-        flushDetector();
+        if (flushDue (flushPhase, i))
+            flushDetector();
     }
 
     if (! stageOn)
@@ -619,6 +631,7 @@ KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey
         for (int ch = 0; ch < NC; ++ch)
             for (int j = 0; j < n; ++j)
                 w.level[0][ch][j] = w.level[1][ch][j] = std::abs (w.c[j][ch]);
+        flushPhase = (flushPhase + count) % kFlushEvery;
         return;
     }
     for (int m = 0; m < 2; ++m)
@@ -640,6 +653,7 @@ KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey
                     w.level[m][ch][j] = 0.0;
         }
     }
+    flushPhase = (flushPhase + count) % kFlushEvery;
 }
 
 // One stage flavour over the chunk, both channels side by side. The serial
@@ -701,8 +715,11 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                 }
             }
         }
-        shelf = flush (shelf, 1e-30);
-        env = flush (env, 1e-30);
+        if (flushDue (flushPhase, i))
+        {
+            shelf = flush (shelf, 1e-30);
+            env = flush (env, 1e-30);
+        }
     }
     ss.q = shelf;
     ss.env = env;
@@ -764,6 +781,8 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
             for (int ch = 0; ch < NC; ++ch)
                 level[ch][j] = l[ch];
         }
+        if (! flushDue (flushPhase, i))
+            continue;
         feedback = flush (feedback, 1e-30);
         if (withCross)
         {

@@ -183,6 +183,10 @@ private:
     BasicCross<Pair> cross[2];
     int holdLen = 1;
     int holdCount = 0;
+    // Base samples since the detector's and stages' tiny states were last
+    // flushed to zero (they are every kFlushEvery, counted from the last reset,
+    // so the same samples whatever the host's block size).
+    int flushPhase = 0;
     bool compActive = true, limitActive = true, keyWasPresent = false;
 
     double h2Norm = 0.0;
