@@ -488,6 +488,7 @@ struct RivuradEzer::Chunk
     bool audible[kChunkSub];
     alignas (32) float lambda[kChunkSub];
     alignas (32) float log2Lambda[kChunkSub];
+    alignas (32) float curveValue[kChunkSub];
     double curveDrive[2][kMaxChannels][kChunkSub];    // [stage][cell]
     double cellDrive[kMaxChannels][kChunkSub];
     Cell::DriveRun<kChunkSub> prepared[kMaxChannels];
@@ -859,8 +860,9 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
             for (int j = n; j < whole; ++j)
                 w.lambda[j] = 1.0f;
             fastLog2Batch<kBatch<kWide>> (w.lambda, w.log2Lambda, whole);
+            lookupCurveBatch<kBatch<kWide>> (curve, w.log2Lambda, kIndexPerOctave, indexOffset, w.curveValue, whole);
             for (int j = 0; j < n; ++j)
-                out[j] = w.audible[j] ? (double) lookupCurve (curve, kIndexPerOctave * w.log2Lambda[j] + indexOffset) : 0.0;
+                out[j] = w.audible[j] ? (double) w.curveValue[j] : 0.0;
         }
     }
 
