@@ -58,7 +58,7 @@ struct BasicCross
         h[1] = p.h1;
     }
     template <bool kFlush = false>
-    static T runPoles (Poles& p, T x, double loP, double hiP) noexcept
+    static T runPoles (Poles& p, T x, T loP, T hiP) noexcept
     {
         p.l0 = flushed<kFlush> (p.l0 + loP * (x - p.l0));
         p.l1 = flushed<kFlush> (p.l1 + loP * (p.l0 - p.l1));

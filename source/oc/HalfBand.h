@@ -78,6 +78,10 @@ public:
         for (int j = 0; j < kOdd; ++j)
             h[j] = (Coef) (float) d.odd[j];
         centre = (Coef) (float) d.centre;
+        for (int j = 0; j < kOdd; ++j)
+            hLanes[j] = T (h[j]);
+        centreLanes = T (centre);
+        twoCentreLanes = T ((Coef) 2 * centre);
     }
 
     void clear() noexcept
@@ -129,10 +133,10 @@ public:
         // p[-i] is x[n - i].
         const T* p = interp + interpPos + kInterpLen;
         constexpr int half = kOdd;       // x[n - half] is the sample at the centre
-        out[0] = (Coef) 2 * centre * p[-half];
+        out[0] = twoCentreLanes * p[-half];
         T acc = T (0.0f);
         for (int j = 0; j < kOdd; ++j)
-            acc += h[j] * (p[-(half - 1) + j] + p[-half - j]);
+            acc += hLanes[j] * (p[-(half - 1) + j] + p[-half - j]);
         out[1] = (Coef) 2 * acc;
     }
 
@@ -147,17 +151,21 @@ public:
         decim[decimPos] = b;
         decim[decimPos + kDecimLen] = b;
         const T* p = decim + decimPos + kDecimLen - kDelay;    // the centre sample
-        T acc = centre * p[0];
+        T acc = centreLanes * p[0];
         for (int j = 0; j < kOdd; ++j)
         {
             const int k = 2 * j + 1;
-            acc += h[j] * (p[-k] + p[k]);
+            acc += hLanes[j] * (p[-k] + p[k]);
         }
         return acc;
     }
 
     Coef h[kOdd] = {};
     Coef centre = 0.5f;
+    // The same in every lane of T (set with them), which the filters multiply
+    // by straight from memory instead of spreading each into a register first.
+    T hLanes[kOdd] = {};
+    T centreLanes = T (0.5f), twoCentreLanes = T (1.0f);
     T interp[2 * kInterpLen] = {};
     int interpPos = 0;
     T decim[2 * kDecimLen] = {};

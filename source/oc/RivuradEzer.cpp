@@ -740,6 +740,10 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     const double asymmetry = tune.stageAsymmetry;
     const double fbN = sc.fbN, shelfP = sc.shelfP;
     const Pair fbScale (fbN * sc.fbA);
+    // The settings in both lanes, spread once for the whole chunk.
+    const Pair fbNLanes (fbN), shelfPLanes (shelfP), asymmetryLanes (asymmetry);
+    const Pair loLanes (loP), hiLanes (hiP), gainLinLanes (gainLin), gainPowLanes (gainPow);
+    const Pair tiny (FLT_MIN);
     const Pair fbKeep ((1.0 - shelfP) - shelfP * (fbN * sc.fbA));
     Pair feedback = ss.s;
     BasicCross<Pair> cr = cross[mode];
@@ -759,23 +763,22 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
                           * std::pow (stageGain (sc, w.e[j][ch]), tune.followerBlend);
                 gains = Pair (g[0], g[1]);
             }
-            const Pair drive = fbN * (w.v[j] * gains);
+            const Pair drive = fbNLanes * (w.v[j] * gains);
             const Pair y = drive - fbScale * feedback;
-            feedback = feedback * fbKeep + shelfP * drive;
-            Pair l = abs (y) + asymmetry * y;
+            feedback = feedback * fbKeep + shelfPLanes * drive;
+            Pair l = abs (y) + asymmetryLanes * y;
             if (withCross)
             {
-                const Pair t = usualCross ? BasicCross<Pair>::runPoles (poles, y, loP, hiP)
+                const Pair t = usualCross ? BasicCross<Pair>::runPoles (poles, y, loLanes, hiLanes)
                                           : cr.runUnflushed (y, loP, hiP, crossLoOrd, crossHiOrd);
                 if (linearCross)
                 {
-                    l = l + gainLin * t;
+                    l = l + gainLinLanes * t;
                 }
                 else
                 {
                     // Too small to count: no cross-band term for that channel.
-                    const Pair tiny (FLT_MIN);
-                    w.crossScale[j] = selectGreater (tiny, t, Pair (0.0), Pair (gainPow));
+                    w.crossScale[j] = selectGreater (tiny, t, Pair (0.0), gainPowLanes);
                     store (w.base + j * NC, selectGreater (tiny, t, Pair (1.0), t));
                 }
             }

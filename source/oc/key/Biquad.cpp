@@ -42,7 +42,7 @@ Biquad Biquad::lowShelf (double hz, double db, double fs) noexcept
     q.b2 = A * ((A + 1.0) - (A - 1.0) * cw - beta) / a0;
     q.a1 = -2.0 * ((A - 1.0) + (A + 1.0) * cw) / a0;
     q.a2 = ((A + 1.0) + (A - 1.0) * cw - beta) / a0;
-    return q;
+    return q.finish();
 }
 
 Biquad Biquad::highShelf (double hz, double db, double fs) noexcept
@@ -57,7 +57,7 @@ Biquad Biquad::highShelf (double hz, double db, double fs) noexcept
     q.b2 = A * ((A + 1.0) + (A - 1.0) * cw - beta) / a0;
     q.a1 = 2.0 * ((A - 1.0) - (A + 1.0) * cw) / a0;
     q.a2 = ((A + 1.0) - (A - 1.0) * cw - beta) / a0;
-    return q;
+    return q.finish();
 }
 
 Biquad Biquad::peak (double hz, double db, double q, double fs) noexcept
@@ -73,7 +73,7 @@ Biquad Biquad::peak (double hz, double db, double q, double fs) noexcept
     f.b2 = (1.0 - alpha * A) / a0;
     f.a1 = -2.0 * cw / a0;
     f.a2 = (1.0 - alpha / A) / a0;
-    return f;
+    return f.finish();
 }
 
 Biquad Biquad::lowPass (double hz, double q, double fs) noexcept
@@ -87,7 +87,7 @@ Biquad Biquad::lowPass (double hz, double q, double fs) noexcept
     f.b2 = f.b0;
     f.a1 = -2.0 * cw / a0;
     f.a2 = (1.0 - alpha) / a0;
-    return f;
+    return f.finish();
 }
 
 Biquad Biquad::highPass (double hz, double q, double fs) noexcept
@@ -101,7 +101,7 @@ Biquad Biquad::highPass (double hz, double q, double fs) noexcept
     f.b2 = f.b0;
     f.a1 = -2.0 * cw / a0;
     f.a2 = (1.0 - alpha) / a0;
-    return f;
+    return f.finish();
 }
 
 Biquad Biquad::lowPass1 (double hz, double fs) noexcept
@@ -111,7 +111,7 @@ Biquad Biquad::lowPass1 (double hz, double fs) noexcept
     Biquad f;
     f.b0 = f.b1 = 1.0 / (it + 1.0);
     f.a1 = (1.0 - it) / (it + 1.0);
-    return f;
+    return f.finish();
 }
 
 Biquad Biquad::highPass1 (double hz, double fs) noexcept
@@ -121,6 +121,6 @@ Biquad Biquad::highPass1 (double hz, double fs) noexcept
     f.b0 = c / (c + 1.0);
     f.b1 = -f.b0;
     f.a1 = (1.0 - c) / (c + 1.0);
-    return f;
+    return f.finish();
 }
 } // namespace oc::key

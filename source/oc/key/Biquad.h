@@ -19,10 +19,25 @@ struct Biquad
     // One sample of both channels.
     Pair run (State& st, Pair x) const noexcept
     {
-        const Pair y = b0 * x + st.s1;
-        st.s1 = b1 * x - a1 * y + st.s2;
-        st.s2 = b2 * x - a2 * y;
+        const Pair y = lanes.b0 * x + st.s1;
+        st.s1 = lanes.b1 * x - lanes.a1 * y + st.s2;
+        st.s2 = lanes.b2 * x - lanes.a2 * y;
         return y;
+    }
+
+    // The coefficients again, each in both lanes of a pair, so that run
+    // multiplies by them straight from memory instead of spreading each into a
+    // register first. The designs below fill them in (finish); the defaults
+    // are the identity, as above.
+    struct Lanes
+    {
+        Pair b0 { 1.0 }, b1 { 0.0 }, b2 { 0.0 }, a1 { 0.0 }, a2 { 0.0 };
+    };
+    Lanes lanes;
+    Biquad& finish() noexcept
+    {
+        lanes = Lanes { Pair (b0), Pair (b1), Pair (b2), Pair (a1), Pair (a2) };
+        return *this;
     }
 
     // |H(e^jw)| at hz; the denominator is floored so a pole on the unit
