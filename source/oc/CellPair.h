@@ -28,11 +28,10 @@ public:
     // Hands the states back.
     void finish (Cell& a, Cell& b) const noexcept;
 
-    // One step of both cells, from their prepared drives j; returns the gains.
-    // kWide as for Cell::stepUsual.
+    // One step of both cells, from their prepared drives 2j (the first cell's)
+    // and 2j + 1; returns the gains. kWide as for Cell::stepUsual.
     template <bool kWide, int N>
-    void step (const Cell::DriveRun<N>& da, const Cell::DriveRun<N>& db, int j, double& ga,
-               double& gb) noexcept;
+    void step (const Cell::DriveRun<N>& drives, int j, double& ga, double& gb) noexcept;
 
 private:
     typedef double Vec __attribute__ ((vector_size (16)));

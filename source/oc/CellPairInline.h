@@ -79,16 +79,18 @@ KESTRA_CELL_INLINE void CellPair::unpack() noexcept
 }
 
 template <bool kWide, int N>
-KESTRA_CELL_INLINE void CellPair::step (const Cell::DriveRun<N>& da, const Cell::DriveRun<N>& db, int j, double& ga,
-                                        double& gb) noexcept
+KESTRA_CELL_INLINE void CellPair::step (const Cell::DriveRun<N>& drives, int j, double& ga, double& gb) noexcept
 {
-    if (carried
-        && stepTogether (Vec { da.b[j], db.b[j] }, Vec { da.r[j], db.r[j] }, Vec { da.D[j], db.D[j] },
-                         Vec { da.k[j], db.k[j] }, ga, gb))
+    auto load = [j] (const double* field) {
+        Vec x;
+        __builtin_memcpy (&x, field + 2 * j, sizeof x);
+        return x;
+    };
+    if (carried && stepTogether (load (drives.b), load (drives.r), load (drives.D), load (drives.k), ga, gb))
         return;
     unpack();
-    ga = cell[0].stepUsual<kWide> (da[j], run[0]);
-    gb = cell[1].stepUsual<kWide> (db[j], run[1]);
+    ga = cell[0].stepUsual<kWide> (drives[2 * j], run[0]);
+    gb = cell[1].stepUsual<kWide> (drives[2 * j + 1], run[1]);
     pack();
 }
 

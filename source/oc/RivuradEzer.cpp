@@ -492,6 +492,8 @@ struct RivuradEzer::Chunk
     double curveDrive[2][kMaxChannels][kChunkSub];    // [stage][cell]
     double cellDrive[kMaxChannels][kChunkSub];
     Cell::DriveRun<kChunkSub> prepared[kMaxChannels];
+    double pairDrive[2 * kChunkSub];    // two cells' drives, interleaved
+    Cell::DriveRun<2 * kChunkSub> preparedPairs;
     double gain[kMaxChannels][kChunkSub];
     alignas (32) float h2In[kChunkSub];
     alignas (32) float h2Out[kChunkSub];
@@ -936,15 +938,23 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
         // chains.
         if (usualCells)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
 #if defined(__GNUC__)
+            // The two cells' drives interleaved, so that each field of a step
+            // pair is one vector load.
+            for (int j = 0; j < n; ++j)
+            {
+                w.pairDrive[2 * j] = w.cellDrive[0][j];
+                w.pairDrive[2 * j + 1] = w.cellDrive[1][j];
+            }
+            cells[0].prepareUsualDrives<kWide> (w.pairDrive, w.preparedPairs, 2 * n);
             CellPair pair;
             pair.start (cells[0], cells[1]);
             for (int j = 0; j < n; ++j)
-                pair.step<kWide> (w.prepared[0], w.prepared[1], j, w.gain[0][j], w.gain[1][j]);
+                pair.step<kWide> (w.preparedPairs, j, w.gain[0][j], w.gain[1][j]);
             pair.finish (cells[0], cells[1]);
 #else
+            for (int ch = 0; ch < 2; ++ch)
+                cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
             Cell a = cells[0], b = cells[1];
             auto runA = a.startUsualRun(), runB = b.startUsualRun();
             for (int j = 0; j < n; ++j)

@@ -48,10 +48,16 @@ TEST (CellPair, StepsExactlyAsTwoCellsOnTheirOwn)
     auto check = [&] (const std::vector<double>& driveA, const std::vector<double>& driveB) {
         const size_t n = std::min (driveA.size(), driveB.size());
         oc::Cell::DriveRun<kRun> da, db;
+        oc::Cell::DriveRun<2 * kRun> pairs;
         for (size_t start = 0; start + kRun <= n; start += kRun)
         {
             a.prepareUsualDrives<false> (driveA.data() + start, da, kRun);
             b.prepareUsualDrives<false> (driveB.data() + start, db, kRun);
+            for (int j = 0; j < kRun; ++j)
+            {
+                pairs.set (2 * j, da[j]);
+                pairs.set (2 * j + 1, db[j]);
+            }
             auto runA = a.startUsualRun(), runB = b.startUsualRun();
             oc::CellPair pair;
             pair.start (pairedA, pairedB);
@@ -60,7 +66,7 @@ TEST (CellPair, StepsExactlyAsTwoCellsOnTheirOwn)
                 const double expectedA = a.stepUsual<false> (da[j], runA);
                 const double expectedB = b.stepUsual<false> (db[j], runB);
                 double gainA = 0.0, gainB = 0.0;
-                pair.step<false> (da, db, j, gainA, gainB);
+                pair.step<false> (pairs, j, gainA, gainB);
                 ASSERT_EQ (gainA, expectedA) << "step " << start + (size_t) j;
                 ASSERT_EQ (gainB, expectedB) << "step " << start + (size_t) j;
             }
