@@ -28,32 +28,44 @@ public:
     // Hands the states back.
     void finish (Cell& a, Cell& b) const noexcept;
 
-    // One step of both cells, from their prepared drives 2j (the first cell's)
-    // and 2j + 1; returns the gains. kWide as for Cell::stepUsual.
+    // Steps both cells through n prepared drives, interleaved (the first
+    // cell's drive j at 2j, the second's at 2j + 1), into their gains. kWide
+    // as for Cell::stepUsual.
     template <bool kWide, int N>
-    void step (const Cell::DriveRun<N>& drives, int j, double& ga, double& gb) noexcept;
+    void run (const Cell::DriveRun<N>& drives, int n, double* gainA, double* gainB) noexcept;
 
 private:
     typedef double Vec __attribute__ ((vector_size (16)));
     typedef std::int64_t Mask __attribute__ ((vector_size (16)));
 
-    bool stepTogether (Vec b, Vec r, Vec D, Vec k, double& ga, double& gb) noexcept;
-    void settleLanes() noexcept;
+    // The two cells' state lane by lane (see Cell::UsualRun), which run keeps
+    // in a local copy, in registers.
+    struct Lanes
+    {
+        Vec u, v, logU, inv, l, w, logUc, t;
+        Vec trap[3];
+        bool carried;    // both runs carry their sums and series forms
+    };
+
+    // The shared tune's coefficients.
+    struct Coefficients
+    {
+        double memCoef, decayCoef;
+        Vec trapFill[3], trapInv[3], trapLeak[3];
+    };
+
+    bool stepTogether (Lanes& s, const Coefficients& c, Vec b, Vec r, Vec D, Vec k, double& ga,
+                       double& gb) noexcept;
+    void settleLanes (Lanes& s) noexcept;
     void pack() noexcept;
     void unpack() noexcept;
 
     // The scalar form, for the steps the pair does not take.
     Cell cell[2];
-    Cell::UsualRun run[2] {};
+    Cell::UsualRun runs[2] {};
 
-    // The same state lane by lane (see Cell::UsualRun).
-    Vec u, v, logU, inv, l, w, logUc, t;
-    Vec trap[3];
-    bool carried = false;    // both runs carry their sums and series forms
-
-    // The shared tune's coefficients.
-    double memCoef = 0.0, decayCoef = 0.0;
-    Vec trapFill[3], trapInv[3], trapLeak[3];
+    Lanes lanes {};
+    Coefficients coefficients {};
 };
 #endif
 } // namespace oc

@@ -949,8 +949,7 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             cells[0].prepareUsualDrives<kWide> (w.pairDrive, w.preparedPairs, 2 * n);
             CellPair pair;
             pair.start (cells[0], cells[1]);
-            for (int j = 0; j < n; ++j)
-                pair.step<kWide> (w.preparedPairs, j, w.gain[0][j], w.gain[1][j]);
+            pair.run<kWide> (w.preparedPairs, n, w.gain[0], w.gain[1]);
             pair.finish (cells[0], cells[1]);
 #else
             for (int ch = 0; ch < 2; ++ch)

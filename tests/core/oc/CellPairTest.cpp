@@ -61,16 +61,16 @@ TEST (CellPair, StepsExactlyAsTwoCellsOnTheirOwn)
             auto runA = a.startUsualRun(), runB = b.startUsualRun();
             oc::CellPair pair;
             pair.start (pairedA, pairedB);
+            double gainA[kRun], gainB[kRun];
+            pair.run<false> (pairs, kRun, gainA, gainB);
+            pair.finish (pairedA, pairedB);
             for (int j = 0; j < kRun; ++j)
             {
                 const double expectedA = a.stepUsual<false> (da[j], runA);
                 const double expectedB = b.stepUsual<false> (db[j], runB);
-                double gainA = 0.0, gainB = 0.0;
-                pair.step<false> (pairs, j, gainA, gainB);
-                ASSERT_EQ (gainA, expectedA) << "step " << start + (size_t) j;
-                ASSERT_EQ (gainB, expectedB) << "step " << start + (size_t) j;
+                ASSERT_EQ (gainA[j], expectedA) << "step " << start + (size_t) j;
+                ASSERT_EQ (gainB[j], expectedB) << "step " << start + (size_t) j;
             }
-            pair.finish (pairedA, pairedB);
             for (auto [got, expected] : { std::pair { &pairedA, &a }, std::pair { &pairedB, &b } })
             {
                 ASSERT_EQ (got->u, expected->u);
