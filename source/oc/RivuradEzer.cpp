@@ -1,5 +1,4 @@
 #include "oc/RivuradEzer.h"
-#include "oc/CellPair.h"
 
 #include "oc/CurveCache.h"
 #include "oc/CurveLookup.h"
@@ -492,8 +491,6 @@ struct RivuradEzer::Chunk
     double curveDrive[2][kMaxChannels][kChunkSub];    // [stage][cell]
     double cellDrive[kMaxChannels][kChunkSub];
     Cell::DriveRun<kChunkSub> prepared[kMaxChannels];
-    double pairDrive[2 * kChunkSub];    // two cells' drives, interleaved
-    Cell::DriveRun<2 * kChunkSub> preparedPairs;
     double gain[kMaxChannels][kChunkSub];
     alignas (32) float h2In[kChunkSub];
     alignas (32) float h2Out[kChunkSub];
@@ -933,25 +930,9 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
     }
     else
     {
-        // Two independent cells: side by side in the lanes of a vector where
-        // the compiler has them, else stepping them together overlaps their
-        // chains.
+        // Two independent cells: stepping them together overlaps their chains.
         if (usualCells)
         {
-#if defined(__GNUC__)
-            // The two cells' drives interleaved, so that each field of a step
-            // pair is one vector load.
-            for (int j = 0; j < n; ++j)
-            {
-                w.pairDrive[2 * j] = w.cellDrive[0][j];
-                w.pairDrive[2 * j + 1] = w.cellDrive[1][j];
-            }
-            cells[0].prepareUsualDrives<kWide> (w.pairDrive, w.preparedPairs, 2 * n);
-            CellPair pair;
-            pair.start (cells[0], cells[1]);
-            pair.run<kWide> (w.preparedPairs, n, w.gain[0], w.gain[1]);
-            pair.finish (cells[0], cells[1]);
-#else
             for (int ch = 0; ch < 2; ++ch)
                 cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
             Cell a = cells[0], b = cells[1];
@@ -963,7 +944,6 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
             }
             cells[0] = a;
             cells[1] = b;
-#endif
         }
         else if (prepareAhead)
         {
