@@ -484,7 +484,7 @@ struct RivuradEzer::Chunk
     alignas (32) float base[kMaxChannels * kChunkSub];
     alignas (32) float power[kMaxChannels * kChunkSub];
     Pair crossScale[kChunkSub];    // the cross-band term's weight, 0 where it is too small to count
-    bool audible[kChunkSub];
+    alignas (32) float audible[kChunkSub];    // 1 where the level counts, else 0
     alignas (32) float lambda[kChunkSub];
     alignas (32) float log2Lambda[kChunkSub];
     alignas (32) float curveValue[kChunkSub];
@@ -856,15 +856,17 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
                 double l = linked ? std::max (l0[j], l1[j]) : lc[j];
                 if (! stageOn)
                     l *= w.drive[cc][j / OS];
-                w.audible[j] = l > 1e-4;
-                w.lambda[j] = w.audible[j] ? (float) l : 1.0f;
+                // Floats rather than bools, so that the compiler vectorises
+                // the loop.
+                w.audible[j] = l > 1e-4 ? 1.0f : 0.0f;
+                w.lambda[j] = l > 1e-4 ? (float) l : 1.0f;
             }
             for (int j = n; j < whole; ++j)
                 w.lambda[j] = 1.0f;
             fastLog2Batch<kBatch<kWide>> (w.lambda, w.log2Lambda, whole);
             lookupCurveBatch<kBatch<kWide>> (curve, w.log2Lambda, kIndexPerOctave, indexOffset, w.curveValue, whole);
             for (int j = 0; j < n; ++j)
-                out[j] = w.audible[j] ? (double) w.curveValue[j] : 0.0;
+                out[j] = (double) (w.curveValue[j] * w.audible[j]);    // the curves' values are finite
         }
     }
 
