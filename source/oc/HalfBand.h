@@ -76,10 +76,8 @@ public:
     void setCoefficients (const Design& d) noexcept
     {
         for (int j = 0; j < kOdd; ++j)
-            h[j] = (Coef) (float) d.odd[j];
-        centre = (Coef) (float) d.centre;
-        for (int j = 0; j < kOdd; ++j)
-            hLanes[j] = T (h[j]);
+            hLanes[j] = T ((Coef) (float) d.odd[j]);
+        const Coef centre = (Coef) (float) d.centre;
         centreLanes = T (centre);
         twoCentreLanes = T ((Coef) 2 * centre);
     }
@@ -160,10 +158,9 @@ public:
         return acc;
     }
 
-    Coef h[kOdd] = {};
-    Coef centre = 0.5f;
-    // The same in every lane of T (set with them), which the filters multiply
-    // by straight from memory instead of spreading each into a register first.
+    // The odd coefficients and the centre (in single precision, as listed),
+    // each in every lane of T: the filters multiply by them straight from
+    // memory instead of spreading each into a register first.
     T hLanes[kOdd] = {};
     T centreLanes = T (0.5f), twoCentreLanes = T (1.0f);
     T interp[2 * kInterpLen] = {};

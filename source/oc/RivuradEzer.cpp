@@ -502,7 +502,8 @@ KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
     const int laneCount = lanes();
 
     // Once every smoothed value has arrived and no hold is pending (the usual
-    // case), the controls hold still over the whole chunk.
+    // case), smoothing would leave each value as it is: it is skipped for the
+    // whole chunk.
     bool settled = holdCount == 0 && fadeHold == 0 && active.current == active.target;
     for (int l = 0; l < laneCount; ++l)
     {
@@ -510,28 +511,6 @@ KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
         settled = settled && k.drive.current == k.drive.target && k.makeup.current == k.makeup.target
                   && k.h2Amount.current == k.h2Amount.target && k.limitBlend.current == k.limitBlend.target;
     }
-    if (settled)
-    {
-        for (int l = 0; l < laneCount; ++l)
-        {
-            const Knobs& k = knobs[l];
-            const double h2Scale = tune.h2Enable * k.h2Amount.current;
-            for (int i = 0; i < count; ++i)
-            {
-                w.drive[l][i] = k.drive.current;
-                w.blend[l][i] = k.limitBlend.current;
-            }
-            for (int j = 0; j < count * OS; ++j)
-            {
-                w.makeup[l][j] = k.makeup.current;
-                w.h2Scale[l][j] = h2Scale;
-            }
-        }
-        for (int i = 0; i < count; ++i)
-            w.active[i] = active.current;
-        return;
-    }
-
     for (int i = 0; i < count; ++i)
     {
         const bool holding = holdCount > 0;
@@ -540,12 +519,15 @@ KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
         for (int l = 0; l < laneCount; ++l)
         {
             Knobs& k = knobs[l];
-            smooth (k.drive, smoothCoef);
-            smooth (k.makeup, smoothCoef);
-            smooth (k.h2Amount, smoothCoef);
-            if (! holding)
-                smooth (k.limitBlend, smoothCoef);
-            snapWithin (k.limitBlend);
+            if (! settled)
+            {
+                smooth (k.drive, smoothCoef);
+                smooth (k.makeup, smoothCoef);
+                smooth (k.h2Amount, smoothCoef);
+                if (! holding)
+                    smooth (k.limitBlend, smoothCoef);
+                snapWithin (k.limitBlend);
+            }
 
             w.drive[l][i] = k.drive.current;
             for (int j = 0; j < OS; ++j)
@@ -557,7 +539,7 @@ KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
         }
         if (fadeHold > 0)
             --fadeHold;
-        else
+        else if (! settled)
             smooth (active, smoothCoef);
         snapWithin (active);
         w.active[i] = active.current;
@@ -631,26 +613,27 @@ KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey
         for (int ch = 0; ch < NC; ++ch)
             for (int j = 0; j < n; ++j)
                 w.level[0][ch][j] = w.level[1][ch][j] = std::abs (w.c[j][ch]);
-        flushPhase = (flushPhase + count) % kFlushEvery;
-        return;
     }
-    for (int m = 0; m < 2; ++m)
+    else
     {
-        if (m == 1 && sameStage)
+        for (int m = 0; m < 2; ++m)
         {
-            for (int ch = 0; ch < NC; ++ch)
-                for (int j = 0; j < n; ++j)
-                    w.level[1][ch][j] = w.level[0][ch][j];
-        }
-        else if (m == 0 ? runComp : runLimit)
-        {
-            chunkStage<OS, NC, kWide> (w, m, count);
-        }
-        else
-        {
-            for (int ch = 0; ch < NC; ++ch)
-                for (int j = 0; j < n; ++j)
-                    w.level[m][ch][j] = 0.0;
+            if (m == 1 && sameStage)
+            {
+                for (int ch = 0; ch < NC; ++ch)
+                    for (int j = 0; j < n; ++j)
+                        w.level[1][ch][j] = w.level[0][ch][j];
+            }
+            else if (m == 0 ? runComp : runLimit)
+            {
+                chunkStage<OS, NC, kWide> (w, m, count);
+            }
+            else
+            {
+                for (int ch = 0; ch < NC; ++ch)
+                    for (int j = 0; j < n; ++j)
+                        w.level[m][ch][j] = 0.0;
+            }
         }
     }
     flushPhase = (flushPhase + count) % kFlushEvery;
