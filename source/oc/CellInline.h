@@ -62,32 +62,55 @@ KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRu
 {
     int i = 0;
 #if defined(__GNUC__)
+    // Three passes over the run instead of one: a drive's whole preparation is
+    // one long chain (e^x, a division, a logarithm, another division), and the
+    // processor can keep only a few such chains in flight. Split, each pass is
+    // a short chain per vector and many vectors overlap. Each lane still does
+    // exactly the arithmetic of prepareDriveAs.
     using namespace fastmath::x4;
-    for (; kVector && i + 4 <= n; i += 4)
+    const int whole = kVector ? n - n % 4 : 0;
+    const Double4 zero = splat (0.0);
+    for (int j = 0; j < whole; j += 4)
     {
         Double4 d;
-        __builtin_memcpy (&d, driveDb + i, sizeof d);
-        const Int4 lit = d > 0.0;
-        const Double4 safe = select (lit, d, splat (0.0));
+        __builtin_memcpy (&d, driveDb + j, sizeof d);
+        const Double4 safe = select (d > 0.0, d, zero);
         const Double4 b = expm1 (safe * cellunits::kNeperPerDb);
+        __builtin_memcpy (out.b + j, &b, sizeof b);
+    }
+    for (int j = 0; j < whole; j += 4)
+    {
+        Double4 b;
+        __builtin_memcpy (&b, out.b + j, sizeof b);
         const Double4 r = b / (panelInv * b + 1.0);
         const Double4 nepers = log (1.0 + r);
+        __builtin_memcpy (out.r + j, &r, sizeof r);
+        __builtin_memcpy (out.D + j, &nepers, sizeof nepers);
+    }
+    for (int j = 0; j < whole; j += 4)
+    {
+        Double4 d, b, r, nepers;
+        __builtin_memcpy (&d, driveDb + j, sizeof d);
+        __builtin_memcpy (&b, out.b + j, sizeof b);
+        __builtin_memcpy (&r, out.r + j, sizeof r);
+        __builtin_memcpy (&nepers, out.D + j, sizeof nepers);
+        const Int4 lit = d > 0.0;
         const Double4 dB = nepers * cellunits::kDbPerNeper;
         const Double4 d2 = dB * dB;
         const Double4 d4 = d2 * d2;
         const Double4 k = (attackCoef * d4) / (nepers * (d4 + knee4));
-        const Double4 zero = splat (0.0);
         const Double4 bOut = select (lit, b, zero);
         const Double4 rOut = select (lit, r, zero);
         const Double4 dOut = select (lit, dB, zero);
         const Double4 nOut = select (lit, nepers, zero);
         const Double4 kOut = select (lit & (dB > 0.0), k, zero);
-        __builtin_memcpy (out.b + i, &bOut, sizeof bOut);
-        __builtin_memcpy (out.r + i, &rOut, sizeof rOut);
-        __builtin_memcpy (out.d + i, &dOut, sizeof dOut);
-        __builtin_memcpy (out.D + i, &nOut, sizeof nOut);
-        __builtin_memcpy (out.k + i, &kOut, sizeof kOut);
+        __builtin_memcpy (out.b + j, &bOut, sizeof bOut);
+        __builtin_memcpy (out.r + j, &rOut, sizeof rOut);
+        __builtin_memcpy (out.d + j, &dOut, sizeof dOut);
+        __builtin_memcpy (out.D + j, &nOut, sizeof nOut);
+        __builtin_memcpy (out.k + j, &kOut, sizeof kOut);
     }
+    i = whole;
 #endif
     for (; i < n; ++i)
         out.set (i, prepareDriveAs<true> (driveDb[i]));
