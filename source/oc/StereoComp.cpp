@@ -29,6 +29,27 @@ inline float sanitise (float x) noexcept
     return (x < StereoComp::kMaxInput && x > -StereoComp::kMaxInput) ? x : 0.0f;
 }
 
+// A delay of `length` samples through a ring: out[i] is the ring's sample at
+// pos, which the sanitised in[i] replaces, pos moving on by one. Done in
+// stretches up to the ring's end, each a pair of plain loops that the
+// compiler vectorises. Returns the new position.
+int delayThroughRing (float* ring, int length, int pos, const float* in, float* out, int n) noexcept
+{
+    for (int i = 0; i < n;)
+    {
+        const int len = std::min (n - i, length - pos);
+        for (int k = 0; k < len; ++k)
+            out[i + k] = ring[pos + k];
+        for (int k = 0; k < len; ++k)
+            ring[pos + k] = sanitise (in[i + k]);
+        i += len;
+        pos += len;
+        if (pos == length)
+            pos = 0;
+    }
+    return pos;
+}
+
 
 int samplesFor (double seconds, double fs) noexcept
 {
@@ -470,18 +491,7 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     // 2. Dry delay, matching the engines' latency.
     int pos = path.dryPos;
     for (int ch = 0; ch < nch; ++ch)
-    {
-        float* ring = path.dryRing[ch].data ();
-        float* dry = path.dry[ch].data ();
-        pos = path.dryPos;
-        for (int i = 0; i < n; ++i)
-        {
-            dry[i] = ring[pos];
-            ring[pos] = sanitise (w[ch][i]);
-            if (++pos == latency)
-                pos = 0;
-        }
-    }
+        pos = delayThroughRing (path.dryRing[ch].data (), latency, path.dryPos, w[ch], path.dry[ch].data (), n);
     path.dryPos = pos;
 
     // 3. Key chain.
@@ -493,19 +503,8 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     // 4. Key delay: the listen signal lines up with the engines' output.
     pos = path.keyPos;
     for (int ch = 0; ch < nch; ++ch)
-    {
-        float* ring = path.keyDelayRing[ch].data ();
-        float* out = path.keyDelayed[ch].data ();
-        const float* src = filtered ? kf[ch] : w[ch];
-        pos = path.keyPos;
-        for (int i = 0; i < n; ++i)
-        {
-            out[i] = ring[pos];
-            ring[pos] = sanitise (src[i]);
-            if (++pos == latency)
-                pos = 0;
-        }
-    }
+        pos = delayThroughRing (path.keyDelayRing[ch].data (), latency, path.keyPos, filtered ? kf[ch] : w[ch],
+                                path.keyDelayed[ch].data (), n);
     path.keyPos = pos;
 
     // 5. Spectrum feed.
@@ -568,10 +567,16 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     {
         for (int ch = 0; ch < nch; ++ch)
         {
-            double s = 0.0;
-            for (int i = 0; i < n; ++i)
-                s += std::abs ((double) w[ch][i]);
-            levelSum[ch] += s;
+            // Four partial sums, so that the additions do not wait on each
+            // other sample after sample.
+            double s[4] = { 0.0, 0.0, 0.0, 0.0 };
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                for (int k = 0; k < 4; ++k)
+                    s[k] += std::abs ((double) w[ch][i + k]);
+            for (; i < n; ++i)
+                s[0] += std::abs ((double) w[ch][i]);
+            levelSum[ch] += (s[0] + s[1]) + (s[2] + s[3]);
         }
     }
 
