@@ -101,6 +101,7 @@ void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves
 #if KESTRA_WIDE_ARITHMETIC
     __builtin_cpu_init();
     wideArithmetic = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    wideRegisters = wideArithmetic && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
 #endif
 
     reset();
@@ -453,6 +454,39 @@ namespace
     // The batch functions' width: 8 lanes of float in the AVX2 loop, else 4.
     template <bool kWide>
     constexpr int kBatch = kWide ? 8 : 4;
+
+    // Two usual cells stepped side by side through n prepared drives each,
+    // writing their gains. Their steps do not depend on each other, so the
+    // processor overlaps the two serial chains. Local copies of the cells,
+    // which the stores into the gains cannot alias, keep their states in
+    // registers.
+    template <bool kWide>
+    KESTRA_INLINE void stepUsualPair (Cell* cells, const Cell::DriveRun<kChunkSub>* prepared, double (*gain)[kChunkSub],
+                                      int n) noexcept
+    {
+        Cell a = cells[0], b = cells[1];
+        auto runA = a.startUsualRun(), runB = b.startUsualRun();
+        for (int j = 0; j < n; ++j)
+        {
+            gain[0][j] = a.stepUsual<kWide> (prepared[0][j], runA);
+            gain[1][j] = b.stepUsual<kWide> (prepared[1][j], runB);
+        }
+        cells[0] = a;
+        cells[1] = b;
+    }
+
+#if KESTRA_WIDE_ARITHMETIC
+    // The same, with the AVX2 loop's arithmetic, compiled where AVX-512 gives
+    // the loop thirty-two vector registers instead of sixteen: the two cells'
+    // states and run values then fit without spilling to memory (the vectors
+    // stay 256 bits wide).
+    __attribute__ ((target ("avx2,fma,avx512f,avx512vl"), noinline)) void
+        stepUsualPairWideRegisters (Cell* cells, const Cell::DriveRun<kChunkSub>* prepared, double (*gain)[kChunkSub],
+                                    int n) noexcept
+    {
+        stepUsualPair<true> (cells, prepared, gain, n);
+    }
+#endif
 
     // n rounded up to whole batches; the chunk's arrays hold a multiple of 8.
     template <bool kWide>
@@ -920,15 +954,12 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
         {
             for (int ch = 0; ch < 2; ++ch)
                 cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
-            Cell a = cells[0], b = cells[1];
-            auto runA = a.startUsualRun(), runB = b.startUsualRun();
-            for (int j = 0; j < n; ++j)
-            {
-                w.gain[0][j] = a.stepUsual<kWide> (w.prepared[0][j], runA);
-                w.gain[1][j] = b.stepUsual<kWide> (w.prepared[1][j], runB);
-            }
-            cells[0] = a;
-            cells[1] = b;
+#if KESTRA_WIDE_ARITHMETIC
+            if (kWide && wideRegisters && allowWideRegisters)
+                stepUsualPairWideRegisters (cells, w.prepared, w.gain, n);
+            else
+#endif
+                stepUsualPair<kWide> (cells, w.prepared, w.gain, n);
         }
         else if (prepareAhead)
         {

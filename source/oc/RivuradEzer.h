@@ -107,6 +107,10 @@ public:
     // Whether the AVX2 loop may be used where the processor has it; cleared,
     // the baseline SSE2 loop runs everywhere (lets tests compare the two).
     bool allowWideArithmetic = true;
+    // Whether the AVX2 loop may step an unlinked engine's two cells in code
+    // compiled for AVX-512's thirty-two registers, where the processor has
+    // them (the same arithmetic; lets tests compare the two).
+    bool allowWideRegisters = true;
 
 private:
     // Working arrays of one chunk of the sample loop (defined with the loop).
@@ -156,6 +160,7 @@ private:
     Curves curveSet;
     bool needsReset = false;
     bool wideArithmetic = false;    // the processor has AVX2 and FMA
+    bool wideRegisters = false;     // ... and AVX-512 with 256-bit vectors (VL)
 
     // Detector. The filter, stage and cross-band states hold both channels
     // side by side (the second lane idles in a mono engine).

@@ -394,3 +394,38 @@ TEST (RivuradEzer, WideAndBaselineLoopsAgree)
         }
     }
 }
+
+TEST (RivuradEzer, WideRegistersStepTheCellsAlike)
+{
+    // Where the processor has AVX-512, an unlinked engine's two cells step in
+    // code compiled for its thirty-two registers; it does the AVX2 loop's
+    // arithmetic, so the output must be the same bit for bit. Two different
+    // knob sets and keys keep the cells apart; the level changes make them
+    // charge, hold and release.
+    const double fs = 48000.0;
+    const int n = 24000;
+    std::vector<float> out[2][2];
+    for (int path = 0; path < 2; ++path)
+    {
+        auto e = preparedEngine (fs, 2, 0.9);
+        e.link = false;
+        e.setPeakReduction (0.5, 1);
+        e.reset();
+        e.allowWideRegisters = path == 1;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            out[path][ch] = noise (n, 0.7, 11u + (unsigned) ch);
+            for (int i = 0; i < n; ++i)
+                out[path][ch][(size_t) i] *= (float) (0.1 + 0.9 * ((i / (3000 + 1000 * ch)) % 2));
+        }
+        for (int i = 0; i < n; i += 333)
+        {
+            const int m = std::min (333, n - i);
+            float* io[2] = { out[path][0].data() + i, out[path][1].data() + i };
+            e.process (io, m, nullptr);
+        }
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (out[0][ch][(size_t) i], out[1][ch][(size_t) i]) << ch << " " << i;
+}
