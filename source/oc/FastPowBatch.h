@@ -86,11 +86,21 @@ KESTRA_MATH_INLINE void fastPowBatch (const float* x, float y, float* out, int n
     F b;
     for (int lane = 0; lane < W; ++lane)
         b[lane] = y;
+    // Two passes, the logarithms into out and then the powers in place: one
+    // argument's logarithm and power make a long chain, and split the
+    // processor overlaps many more of them.
     for (int i = 0; i < n; i += W)
     {
         F a;
         __builtin_memcpy (&a, x + i, sizeof a);
-        const F p = simd::exp2<F, I> (b * simd::log2<F, I> (a));
+        const F l = b * simd::log2<F, I> (a);
+        __builtin_memcpy (out + i, &l, sizeof l);
+    }
+    for (int i = 0; i < n; i += W)
+    {
+        F l;
+        __builtin_memcpy (&l, out + i, sizeof l);
+        const F p = simd::exp2<F, I> (l);
         __builtin_memcpy (out + i, &p, sizeof p);
     }
 #else
