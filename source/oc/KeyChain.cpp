@@ -19,6 +19,7 @@ constexpr double kMaxEmphasisDb = 12.0;
 void KeyChain::prepare (double sampleRate) noexcept
 {
     fs = sampleRate > 0.0 ? sampleRate : 48000.0;
+    wideArithmetic = processorHasWideArithmetic();
     slowStep = 1.0 / (0.05 * fs);
     fastStep = 1.0 / (0.02 * fs);
     hp.lowPass = false;
@@ -160,23 +161,58 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
             }
         }
 
-        // Sample by sample through every section, so that the sections'
-        // recursions overlap, on local copies of the states (which the
-        // compiler can keep in registers; members it must reload).
-        key::SlopeFilter::States hpStates = hp.states;
-        key::Eq::States eqStates = eq.takeStates ();
-        for (int j = 0; j < len; ++j)
-        {
-            const Pair v = eq.step (eqStates, hp.step (hpStates, u[j], hpW[j], hpSlotW[j]), eqRamps, j);
-            const Pair y = x[j] + chainW[j] * (v - x[j]);
-            for (int ch = 0; ch < numChannels; ++ch)
-                out[ch][start + j] = (float) y[ch];
-        }
-        hp.states = hpStates;
-        eq.keepStates (eqStates);
+        const Stretch stretch { x, u, chainW, hpW, hpSlotW, &eqRamps, out, numChannels, start, len };
+#if KESTRA_WIDE_ARITHMETIC
+        if (wideArithmetic && allowWideArithmetic)
+            filterWide (stretch);
+        else
+#endif
+            filter (stretch);
         start += len;
     }
 }
+
+namespace
+{
+// Sample by sample through every section, so that the sections' recursions
+// overlap, on local copies of the states (which the compiler can keep in
+// registers; members it must reload). Inlined into both the baseline and the
+// AVX2 loop, which compile it for their instruction sets.
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline void filterStretch (key::SlopeFilter& hp, key::Eq& eq, const Pair* x, const Pair* u, const double* chainW,
+                           const double* hpW, const double* hpSlotW, const key::Eq::Ramps& eqRamps,
+                           float* const* out, int numChannels, int start, int len) noexcept
+{
+    key::SlopeFilter::States hpStates = hp.states;
+    key::Eq::States eqStates = eq.takeStates ();
+    for (int j = 0; j < len; ++j)
+    {
+        const Pair v = eq.step (eqStates, hp.step (hpStates, u[j], hpW[j], hpSlotW[j]), eqRamps, j);
+        const Pair y = x[j] + chainW[j] * (v - x[j]);
+        for (int ch = 0; ch < numChannels; ++ch)
+            out[ch][start + j] = (float) y[ch];
+    }
+    hp.states = hpStates;
+    eq.keepStates (eqStates);
+}
+} // namespace
+
+void KeyChain::filter (const Stretch& s) noexcept
+{
+    filterStretch (hp, eq, s.x, s.u, s.chainW, s.hpW, s.hpSlotW, *s.eqRamps, s.out, s.numChannels, s.start, s.len);
+}
+
+#if KESTRA_WIDE_ARITHMETIC
+// The compiler fuses the sections' products with their sums, which rounds
+// once instead of twice: the key differs from the baseline loop's only in
+// its last bits.
+void KeyChain::filterWide (const Stretch& s) noexcept
+{
+    filterStretch (hp, eq, s.x, s.u, s.chainW, s.hpW, s.hpSlotW, *s.eqRamps, s.out, s.numChannels, s.start, s.len);
+}
+#endif
 
 double KeyChain::responseDb (double hz) const noexcept
 {

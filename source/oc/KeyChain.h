@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oc/KeyParams.h"
+#include "oc/WideArithmetic.h"
 #include "oc/key/Eq.h"
 #include "oc/key/SlopeFilter.h"
 
@@ -43,7 +44,33 @@ public:
 
     double sampleRate () const noexcept { return fs; }
 
+    // Whether the filter loop may run compiled for AVX2 and FMA where the
+    // processor has them; cleared, the baseline loop runs (lets tests compare
+    // the two).
+    bool allowWideArithmetic = true;
+
 private:
+    // One stretch of the chain's sample loop: the key x and the key after the
+    // external key blend u through the sections, blended with x by the chain's
+    // fade, into out from start. filterWide is the same loop compiled for
+    // AVX2 with fused multiply-add.
+    struct Stretch
+    {
+        const Pair* x;
+        const Pair* u;
+        const double* chainW;
+        const double* hpW;
+        const double* hpSlotW;
+        const key::Eq::Ramps* eqRamps;
+        float* const* out;
+        int numChannels, start, len;
+    };
+    void filter (const Stretch& s) noexcept;
+#if KESTRA_WIDE_ARITHMETIC
+    __attribute__ ((target ("avx2,fma"))) void filterWide (const Stretch& s) noexcept;
+#endif
+    bool wideArithmetic = false;
+
     void applyHighPassSlope (bool crossfade) noexcept;
     // Whether the chain's own fades have all reached their targets.
     bool settled () const noexcept

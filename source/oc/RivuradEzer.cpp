@@ -99,8 +99,7 @@ void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves
     dcOutGain = (1.0 + dcOutPole) / 2.0;
 
 #if KESTRA_WIDE_ARITHMETIC
-    __builtin_cpu_init();
-    wideArithmetic = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    wideArithmetic = processorHasWideArithmetic();
     wideRegisters = wideArithmetic && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
 #endif
 

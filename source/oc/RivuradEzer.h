@@ -8,14 +8,7 @@
 #include "oc/Pair.h"
 #include "oc/Quad.h"
 #include "oc/Tune.h"
-
-// On x86 with GCC or Clang the sample loop is also compiled for AVX2 with fused
-// multiply-add, chosen at prepare when the processor has them.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define KESTRA_WIDE_ARITHMETIC 1
-#else
-#define KESTRA_WIDE_ARITHMETIC 0
-#endif
+#include "oc/WideArithmetic.h"
 
 namespace oc
 {

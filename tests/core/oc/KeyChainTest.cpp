@@ -240,22 +240,30 @@ TEST (KeyChain, BandFadesInAlreadyTunedAndOutAtItsOldSettings)
     EXPECT_NEAR (gainDb (xc, c, 1200, 4800), 0.0, 0.01);
 }
 
-TEST (KeyChain, GlidesAreSmoothAndIndependentOfTheBlockSize)
+namespace
 {
-    // A schedule of changes at fixed sample positions, rendered with several
-    // block sizes: the output must be the same sample for sample.
-    std::mt19937 rng (7);
-    std::normal_distribution<float> d (0.0f, 0.3f);
-    const int n = 24000;
-    std::vector<float> x (n), e (n);
-    for (int i = 0; i < n; ++i)
+// A dense key and external key, and a schedule of changes at fixed sample
+// positions that glides, fades and crossfades every section.
+struct Schedule
+{
+    static constexpr int n = 24000;
+    std::vector<float> x = std::vector<float> (n), e = std::vector<float> (n);
+
+    Schedule ()
     {
-        x[(size_t) i] = d (rng);
-        e[(size_t) i] = d (rng);
+        std::mt19937 rng (7);
+        std::normal_distribution<float> d (0.0f, 0.3f);
+        for (int i = 0; i < n; ++i)
+        {
+            x[(size_t) i] = d (rng);
+            e[(size_t) i] = d (rng);
+        }
     }
 
-    auto render = [&] (int block) {
+    std::vector<float> render (int block, bool wide = true) const
+    {
         oc::KeyChain chain;
+        chain.allowWideArithmetic = wide;
         chain.prepare (kFs);
         oc::KeyParams p;
         chain.set (p, false);
@@ -283,17 +291,35 @@ TEST (KeyChain, GlidesAreSmoothAndIndependentOfTheBlockSize)
             chain.set (p, true);
         }
         return out;
-    };
-
-    const auto ref = render (1);
-    for (int block : { 7, 16, 64, 512, 4096 })
-    {
-        const auto y = render (block);
-        double worst = 0.0;
-        for (int i = 0; i < n; ++i)
-            worst = std::max (worst, (double) std::abs (y[(size_t) i] - ref[(size_t) i]));
-        EXPECT_EQ (worst, 0.0) << block;
     }
+};
+
+double worstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double worst = 0.0;
+    for (size_t i = 0; i < a.size (); ++i)
+        worst = std::max (worst, (double) std::abs (a[i] - b[i]));
+    return worst;
+}
+} // namespace
+
+TEST (KeyChain, GlidesAreSmoothAndIndependentOfTheBlockSize)
+{
+    // The schedule rendered with several block sizes: the output must be the
+    // same sample for sample.
+    const Schedule s;
+    const auto ref = s.render (1);
+    for (int block : { 7, 16, 64, 512, 4096 })
+        EXPECT_EQ (worstDifference (s.render (block), ref), 0.0) << block;
+}
+
+TEST (KeyChain, WideAndBaselineLoopsAgree)
+{
+    // The AVX2 loop (where the processor has it) fuses the sections'
+    // multiplies and adds; through every glide and fade of the schedule its
+    // key must stay within single-precision agreement of the baseline loop's.
+    const Schedule s;
+    EXPECT_LT (worstDifference (s.render (64, true), s.render (64, false)), 1e-6);
 }
 
 TEST (KeyChain, BadSamplesAreReplacedAndTheChainRecovers)
