@@ -113,8 +113,9 @@ namespace fastmath
 
     // e^x - 1 for |x| <= 1/800 by a degree 3 series, relative error below
     // x^3 / 24 < 1e-10. Two multiply-adds deep: most of the cell's charge
-    // steps are this small.
-    KESTRA_MATH_INLINE double expm1Tiny (double x) noexcept
+    // steps are this small. T as for expm1Small.
+    template <typename T>
+    KESTRA_MATH_INLINE T expm1Tiny (T x) noexcept
     {
         return x + (x * x) * (0.5 + x * (1.0 / 6));
     }

@@ -1,4 +1,5 @@
 #include "oc/RivuradEzer.h"
+#include "oc/CellPair.h"
 
 #include "oc/CurveCache.h"
 #include "oc/CurveLookup.h"
@@ -475,15 +476,19 @@ namespace
     }
 
 #if KESTRA_WIDE_ARITHMETIC
-    // The same, with the AVX2 loop's arithmetic, compiled where AVX-512 gives
-    // the loop thirty-two vector registers instead of sixteen: the two cells'
-    // states and run values then fit without spilling to memory (the vectors
-    // stay 256 bits wide).
+    // The same two cells side by side in the lanes of one vector (CellPair),
+    // through their drives prepared interleaved, with the AVX2 loop's
+    // arithmetic, compiled where AVX-512 gives the pair thirty-two vector
+    // registers: its states then stay in registers (the vectors stay at most
+    // 256 bits wide).
     __attribute__ ((target ("avx2,fma,avx512f,avx512vl"), noinline)) void
-        stepUsualPairWideRegisters (Cell* cells, const Cell::DriveRun<kChunkSub>* prepared, double (*gain)[kChunkSub],
-                                    int n) noexcept
+        stepCellPairWideRegisters (Cell* cells, const Cell::DriveRun<2 * kChunkSub>& prepared, int n, double* gainA,
+                                   double* gainB) noexcept
     {
-        stepUsualPair<true> (cells, prepared, gain, n);
+        CellPair pair;
+        pair.start (cells[0], cells[1]);
+        pair.run<true> (prepared, n, gainA, gainB);
+        pair.finish (cells[0], cells[1]);
     }
 #endif
 
@@ -524,6 +529,8 @@ struct RivuradEzer::Chunk
     double curveDrive[2][kMaxChannels][kChunkSub];    // [stage][cell]
     double cellDrive[kMaxChannels][kChunkSub];
     Cell::DriveRun<kChunkSub> prepared[kMaxChannels];
+    double pairDrive[2 * kChunkSub];    // two cells' drives, interleaved
+    Cell::DriveRun<2 * kChunkSub> preparedPairs;
     double gain[kMaxChannels][kChunkSub];
     alignas (32) float h2In[kChunkSub];
     alignas (32) float h2Out[kChunkSub];
@@ -949,16 +956,26 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
     else
     {
         // Two independent cells: stepping them together overlaps their chains.
+#if KESTRA_WIDE_ARITHMETIC
+        if (usualCells && kWide && wideRegisters && allowWideRegisters)
+        {
+            // The drives interleaved, so that each field of a step pair is one
+            // vector load.
+            for (int j = 0; j < n; ++j)
+            {
+                w.pairDrive[2 * j] = w.cellDrive[0][j];
+                w.pairDrive[2 * j + 1] = w.cellDrive[1][j];
+            }
+            cells[0].prepareUsualDrives<kWide> (w.pairDrive, w.preparedPairs, 2 * n);
+            stepCellPairWideRegisters (cells, w.preparedPairs, n, w.gain[0], w.gain[1]);
+        }
+        else
+#endif
         if (usualCells)
         {
             for (int ch = 0; ch < 2; ++ch)
                 cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
-#if KESTRA_WIDE_ARITHMETIC
-            if (kWide && wideRegisters && allowWideRegisters)
-                stepUsualPairWideRegisters (cells, w.prepared, w.gain, n);
-            else
-#endif
-                stepUsualPair<kWide> (cells, w.prepared, w.gain, n);
+            stepUsualPair<kWide> (cells, w.prepared, w.gain, n);
         }
         else if (prepareAhead)
         {

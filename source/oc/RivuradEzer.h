@@ -100,9 +100,10 @@ public:
     // Whether the AVX2 loop may be used where the processor has it; cleared,
     // the baseline SSE2 loop runs everywhere (lets tests compare the two).
     bool allowWideArithmetic = true;
-    // Whether the AVX2 loop may step an unlinked engine's two cells in code
-    // compiled for AVX-512's thirty-two registers, where the processor has
-    // them (the same arithmetic; lets tests compare the two).
+    // Whether the AVX2 loop may step an unlinked engine's two cells side by
+    // side in one vector, in code compiled for AVX-512's thirty-two registers,
+    // where the processor has them (the same arithmetic; lets tests compare
+    // the two).
     bool allowWideRegisters = true;
 
 private:

@@ -336,7 +336,13 @@ TEST (RivuradEzer, UnlinkedLanesRunLikeTwoMonoEngines)
                 else
                     ASSERT_EQ (out[lane][(size_t) i], ref[lane][(size_t) i]) << lane << " " << i;
             }
-            EXPECT_EQ (pair.lastGain[lane], mono[lane].lastGain[0]);
+            // The wide loops leave the fusing of the cells' products to the
+            // compiler in each loop's own context, which may round differently
+            // in the last bits.
+            if (wide)
+                EXPECT_NEAR (pair.lastGain[lane], mono[lane].lastGain[0], 1e-12) << lane;
+            else
+                EXPECT_EQ (pair.lastGain[lane], mono[lane].lastGain[0]) << lane;
             EXPECT_LT (pair.lastGain[lane], 0.95) << lane;
         }
     }
@@ -397,14 +403,19 @@ TEST (RivuradEzer, WideAndBaselineLoopsAgree)
 
 TEST (RivuradEzer, WideRegistersStepTheCellsAlike)
 {
-    // Where the processor has AVX-512, an unlinked engine's two cells step in
-    // code compiled for its thirty-two registers; it does the AVX2 loop's
-    // arithmetic, so the output must be the same bit for bit. Two different
-    // knob sets and keys keep the cells apart; the level changes make them
-    // charge, hold and release.
+    // Where the processor has AVX-512, an unlinked engine's two cells step side
+    // by side in one vector, in code compiled for its thirty-two registers,
+    // and hand the steps the pair does not take to the cells' own steps. Each
+    // lane does the AVX2 loop's arithmetic, so the output must agree with that
+    // loop's to its last bits (the compiler fuses products in each loop's own
+    // context), and so must the cells' gains. Two different knob sets and keys
+    // keep the cells apart; the level changes make them charge, hold and
+    // release, and the quiet stretches let their memories run empty.
     const double fs = 48000.0;
     const int n = 24000;
     std::vector<float> out[2][2];
+    double lastGain[2][2];
+    const std::vector<float> keys[2] = { noise (n, 0.8, 5u), noise (n, 0.2, 6u) };
     for (int path = 0; path < 2; ++path)
     {
         auto e = preparedEngine (fs, 2, 0.9);
@@ -416,16 +427,22 @@ TEST (RivuradEzer, WideRegistersStepTheCellsAlike)
         {
             out[path][ch] = noise (n, 0.7, 11u + (unsigned) ch);
             for (int i = 0; i < n; ++i)
-                out[path][ch][(size_t) i] *= (float) (0.1 + 0.9 * ((i / (3000 + 1000 * ch)) % 2));
+                out[path][ch][(size_t) i] *= (float) (0.02 + 0.98 * ((i / (3000 + 1000 * ch)) % 2));
         }
         for (int i = 0; i < n; i += 333)
         {
             const int m = std::min (333, n - i);
             float* io[2] = { out[path][0].data() + i, out[path][1].data() + i };
-            e.process (io, m, nullptr);
+            const float* k[2] = { keys[0].data() + i, keys[1].data() + i };
+            e.process (io, m, i < n / 2 ? k : nullptr);
         }
+        lastGain[path][0] = e.lastGain[0];
+        lastGain[path][1] = e.lastGain[1];
     }
     for (int ch = 0; ch < 2; ++ch)
+    {
         for (int i = 0; i < n; ++i)
-            ASSERT_EQ (out[0][ch][(size_t) i], out[1][ch][(size_t) i]) << ch << " " << i;
+            ASSERT_NEAR (out[0][ch][(size_t) i], out[1][ch][(size_t) i], 1e-6) << ch << " " << i;
+        EXPECT_NEAR (lastGain[0][ch], lastGain[1][ch], 1e-12) << ch;
+    }
 }
