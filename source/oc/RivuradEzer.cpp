@@ -955,7 +955,9 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
     }
     else
     {
-        // Two independent cells: stepping them together overlaps their chains.
+        // Two independent cells: side by side in the lanes of one vector where
+        // AVX-512's registers hold the pair, else stepped together so that the
+        // processor overlaps their chains.
 #if KESTRA_WIDE_ARITHMETIC
         if (usualCells && kWide && wideRegisters && allowWideRegisters)
         {
