@@ -22,7 +22,8 @@ namespace oc
 // leaves its u, l, ln(1 + u) and 1 / (1 + u) as they are, as its own step
 // would. Any other step (a long attack, an empty cell, a run that lost its
 // carried sums) goes to the two cells' own stepUsual, from the state the pair
-// holds, and the pair takes over again after it.
+// holds, and so do the steps after it until both runs carry again; the pair
+// then takes over.
 class CellPair
 {
 public:
@@ -57,6 +58,11 @@ private:
         Vec trapFill[3], trapInv[3], trapLeak[3];
     };
 
+    // Whether both runs carry their sums and series forms (the pair's steps).
+    static bool carry (const Cell::UsualRun& a, const Cell::UsualRun& b) noexcept
+    {
+        return a.scaled && b.scaled && a.series && b.series;
+    }
     bool stepTogether (Lanes& s, const Coefficients& c, Vec b, Vec r, Vec D, Vec k, double& ga,
                        double& gb) noexcept;
     void settleLanes (Lanes& s) noexcept;

@@ -49,7 +49,7 @@ KESTRA_CELL_INLINE void CellPair::pack() noexcept
     lanes.t = Vec { ra.t, rb.t };
     for (int i = 0; i < 3; ++i)
         lanes.trap[i] = Vec { a.trap[i], b.trap[i] };
-    lanes.carried = ra.scaled && rb.scaled && ra.series && rb.series;
+    lanes.carried = carry (ra, rb);
 }
 
 KESTRA_CELL_INLINE void CellPair::unpack() noexcept
@@ -115,7 +115,7 @@ KESTRA_CELL_INLINE void CellPair::run (const Cell::DriveRun<N>& drives, int n, d
             gainA[j] = a.stepUsual<kWide> (drives[2 * j], ra);
             gainB[j] = b.stepUsual<kWide> (drives[2 * j + 1], rb);
             ++j;
-        } while (j < n && ! (ra.scaled && rb.scaled && ra.series && rb.series));
+        } while (j < n && ! carry (ra, rb));
         cell[0] = a;
         cell[1] = b;
         runs[0] = ra;

@@ -172,8 +172,6 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
     }
 }
 
-namespace
-{
 // Sample by sample through every section, so that the sections' recursions
 // overlap, on local copies of the states (which the compiler can keep in
 // registers; members it must reload). Inlined into both the baseline and the
@@ -181,27 +179,24 @@ namespace
 #if defined(__GNUC__)
 __attribute__ ((always_inline))
 #endif
-inline void filterStretch (key::SlopeFilter& hp, key::Eq& eq, const Pair* x, const Pair* u, const double* chainW,
-                           const double* hpW, const double* hpSlotW, const key::Eq::Ramps& eqRamps,
-                           float* const* out, int numChannels, int start, int len) noexcept
+inline void KeyChain::runStretch (const Stretch& s) noexcept
 {
     key::SlopeFilter::States hpStates = hp.states;
     key::Eq::States eqStates = eq.takeStates ();
-    for (int j = 0; j < len; ++j)
+    for (int j = 0; j < s.len; ++j)
     {
-        const Pair v = eq.step (eqStates, hp.step (hpStates, u[j], hpW[j], hpSlotW[j]), eqRamps, j);
-        const Pair y = x[j] + chainW[j] * (v - x[j]);
-        for (int ch = 0; ch < numChannels; ++ch)
-            out[ch][start + j] = (float) y[ch];
+        const Pair v = eq.step (eqStates, hp.step (hpStates, s.u[j], s.hpW[j], s.hpSlotW[j]), *s.eqRamps, j);
+        const Pair y = s.x[j] + s.chainW[j] * (v - s.x[j]);
+        for (int ch = 0; ch < s.numChannels; ++ch)
+            s.out[ch][s.start + j] = (float) y[ch];
     }
     hp.states = hpStates;
     eq.keepStates (eqStates);
 }
-} // namespace
 
 void KeyChain::filter (const Stretch& s) noexcept
 {
-    filterStretch (hp, eq, s.x, s.u, s.chainW, s.hpW, s.hpSlotW, *s.eqRamps, s.out, s.numChannels, s.start, s.len);
+    runStretch (s);
 }
 
 #if KESTRA_WIDE_ARITHMETIC
@@ -210,7 +205,7 @@ void KeyChain::filter (const Stretch& s) noexcept
 // its last bits.
 void KeyChain::filterWide (const Stretch& s) noexcept
 {
-    filterStretch (hp, eq, s.x, s.u, s.chainW, s.hpW, s.hpSlotW, *s.eqRamps, s.out, s.numChannels, s.start, s.len);
+    runStretch (s);
 }
 #endif
 

@@ -65,6 +65,7 @@ private:
         float* const* out;
         int numChannels, start, len;
     };
+    void runStretch (const Stretch& s) noexcept;
     void filter (const Stretch& s) noexcept;
 #if KESTRA_WIDE_ARITHMETIC
     __attribute__ ((target ("avx2,fma"))) void filterWide (const Stretch& s) noexcept;

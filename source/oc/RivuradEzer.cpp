@@ -101,7 +101,7 @@ void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves
 
 #if KESTRA_WIDE_ARITHMETIC
     wideArithmetic = processorHasWideArithmetic();
-    wideRegisters = wideArithmetic && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+    wideRegisters = processorHasWideRegisters();
 #endif
 
     reset();

@@ -20,4 +20,15 @@ inline bool processorHasWideArithmetic() noexcept
     return false;
 #endif
 }
+
+// Whether it also runs the loops compiled for AVX-512's thirty-two registers
+// (with 256-bit vectors, VL).
+inline bool processorHasWideRegisters() noexcept
+{
+#if KESTRA_WIDE_ARITHMETIC
+    return processorHasWideArithmetic() && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+#else
+    return false;
+#endif
+}
 } // namespace oc
