@@ -1,5 +1,6 @@
 #include "JackPeer.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -67,7 +68,8 @@ bool JackPeer::hasPort (const std::string& fullName) const
 
 bool JackPeer::connect (const std::string& from, const std::string& to)
 {
-    return jack_connect (client, from.c_str(), to.c_str()) == 0;
+    const int result = jack_connect (client, from.c_str(), to.c_str());
+    return result == 0 || result == EEXIST;
 }
 
 bool JackPeer::connectTo (const std::string& plugin, bool key)

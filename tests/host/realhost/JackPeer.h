@@ -26,7 +26,9 @@ public:
 
     bool hasPort (const std::string& fullName) const;
     bool connect (const std::string& from, const std::string& to);
-    // Our main and key outputs to the plug-in's inputs, its outputs to our inputs.
+    // Our main and key outputs to the plug-in's inputs, its outputs to our
+    // inputs. Connections made before stay; JACK refuses them all until the
+    // other client is active, so callers try again.
     bool connectTo (const std::string& plugin, bool key);
 
     void setLevels (float mainAmplitude, float keyAmplitude);

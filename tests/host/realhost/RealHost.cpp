@@ -105,7 +105,8 @@ Servers::Servers()
 
     // Xvfb picks a free display and writes its number to our pipe.
     xvfb = std::make_unique<Process> (std::vector<std::string> { "Xvfb", "-displayfd", "1", "-nolisten", "tcp" });
-    static const std::regex number ("^\\s*(\\d+)\\s*\\n");
+    // (Its complaints about displays already taken come first.)
+    static const std::regex number ("(?:^|\\n)(\\d+)\\n");
     std::smatch m;
     if (! xvfb->waitForOutput ([&] (const std::string& s) { return std::regex_search (s, m, number); }, kStartTimeout))
     {
@@ -155,22 +156,17 @@ HostRun Servers::run (const RunOptions& o)
                           { "GTK_A11Y", "none" } });
 
     peer->setLevels (o.mainAmplitude, o.keyAmplitude);
+    // jalv registers its ports first and activates its client later.
     const auto end = std::chrono::steady_clock::now() + kStartTimeout;
-    while (! peer->hasPort (client + ":audio_out_2"))
+    while (! (peer->hasPort (client + ":audio_out_2") && peer->connectTo (client, o.connectKey)))
     {
         if (! jalv.running() || std::chrono::steady_clock::now() > end)
         {
-            r.failure = "jalv did not start";
+            r.failure = "jalv did not start, or its ports could not be connected";
             r.log = jalv.output();
             return r;
         }
         std::this_thread::sleep_for (50ms);
-    }
-    if (! peer->connectTo (client, o.connectKey))
-    {
-        r.failure = "could not connect to jalv's ports";
-        r.log = jalv.output();
-        return r;
     }
 
     const size_t frames = (size_t) std::lround (o.seconds * peer->sampleRate());
