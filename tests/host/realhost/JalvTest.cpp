@@ -43,7 +43,7 @@ const Setting kSettings[] = {
     { "scHz", 150.0f, "150" },
 };
 
-std::vector<std::string> asControls (std::initializer_list<Setting> s)
+std::vector<std::string> asControls (const std::vector<Setting>& s)
 {
     std::vector<std::string> out;
     for (const auto& x : s)
@@ -152,7 +152,7 @@ protected:
         return steadyLevelDb (readWavChannel (out, 0), rate);
     }
 
-    static std::vector<std::string> renderSets (std::initializer_list<Setting> s)
+    static std::vector<std::string> renderSets (const std::vector<Setting>& s)
     {
         std::vector<std::string> out;
         for (const auto& x : s)
@@ -178,7 +178,7 @@ TEST_F (Jalv, ShowsTheDefaultsAndSoundsAsTheRenderer)
 
 TEST_F (Jalv, ValuesSetAtStartReachTheSoundAndTheControls)
 {
-    const std::initializer_list<Setting> settings { kSettings[0], kSettings[1], kSettings[2], kSettings[3], kSettings[4] };
+    const std::vector<Setting> settings (std::begin (kSettings), std::end (kSettings));
     RunOptions o;
     o.controls = asControls (settings);
     const auto r = run (o);
@@ -196,10 +196,10 @@ TEST_F (Jalv, ValuesSetAtStartReachTheSoundAndTheControls)
 
 TEST_F (Jalv, StateRestoresValuesAndSound)
 {
-    // jalv's console has no command to save; the state is the one the
-    // plug-in saves (through kestra-render here), in the folder layout and
-    // property that jalv and the LV2 wrapper use.
-    const std::initializer_list<Setting> settings { kSettings[0], kSettings[2], kSettings[3] };
+    // jalv saves a state only from the menus of its windows, so the state is
+    // the one the plug-in saves (through kestra-render here), in the folder
+    // layout jalv loads and under the property the LV2 wrapper stores.
+    const std::vector<Setting> settings { kSettings[0], kSettings[2], kSettings[3] };
     const auto stateFile = servers->tempDir() + "/saved.state";
     const double rendered = renderedLevelDb (renderSets (settings), 0.5f, 0.0f, stateFile);
 
