@@ -141,6 +141,12 @@ TEST (KnobDesigner, StatesFollowTheRate)
     rt::KnobDesigner idle;
     EXPECT_FALSE (idle.step());
     EXPECT_EQ (idle.state, 0);
+
+    // An empty row (callers skip those) finishes at once with a unit filter.
+    d->begin (model::kNetR[0], 0.5, 0.5, 48000.0);
+    EXPECT_TRUE (d->step());
+    EXPECT_EQ (d->state, 14);
+    EXPECT_EQ (rt::response (d->result, std::polar (1.0, 0.3)), cd (1.0, 0.0));
 }
 
 // The stand-in stops at state 5 with LM about to start from the phase
