@@ -30,6 +30,13 @@ thread_local long allocations = 0;
         return p;
     throw std::bad_alloc ();
 }
+
+[[maybe_unused]] void* allocateNoThrow (std::size_t size) noexcept
+{
+    if (counting)
+        ++allocations;
+    return std::malloc (size == 0 ? 1 : size);
+}
 } // namespace
 
 #if KESTRA_COUNT_ALLOCATIONS
@@ -39,6 +46,12 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+// The library's temporary buffers (std::stable_sort and the like) use the
+// nothrow forms and free through the plain delete above: they must pair.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateNoThrow (size); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 #endif
 
 namespace kestra_test
