@@ -231,7 +231,7 @@ TEST (KnobDesigner, EveryKnobDesignIsStable)
     const int step = kestra_test::kSanitized ? 10 : 1;
     double largest = 0.0;
     std::string atLargest;
-    auto check = [&] (const model::Bary& row, double x, double y, const std::string& name) {
+    auto check = [&] (const model::Bary& row, double x, double y, const char* table, size_t index) {
         double support[rt::kMaxSupport], den[rt::kMaxSupport + 1];
         denominatorWeights (row, x, y, support, den);
         cd poles[rt::kMaxSupport];
@@ -246,7 +246,8 @@ TEST (KnobDesigner, EveryKnobDesignIsStable)
                 if (! (r < 1.0) || r > largest)
                 {
                     largest = std::isnan (r) ? 2.0 : std::max (largest, r);
-                    atLargest = name + " x " + std::to_string (x) + " y " + std::to_string (y) + " fs " + std::to_string (fs);
+                    atLargest = std::string (table) + " " + std::to_string (index) + " x " + std::to_string (x)
+                                + " y " + std::to_string (y) + " fs " + std::to_string (fs);
                 }
             }
         }
@@ -259,11 +260,11 @@ TEST (KnobDesigner, EveryKnobDesignIsStable)
         const int nx = row.useX ? 100 : 0, ny = row.useY ? 100 : 0;
         for (int i = 0; i <= nx; i += step)
             for (int j = 0; j <= ny; j += step)
-                check (row, i / 100.0, j / 100.0, "kNetR " + std::to_string (r));
+                check (row, i / 100.0, j / 100.0, "kNetR", r);
     }
     for (size_t r = 0; r < model::kMid.size(); ++r)
         for (int i = 0; i <= 100; i += step)
-            check (model::kMid[r], i / 100.0, 0.5, "kMid " + std::to_string (r));
+            check (model::kMid[r], i / 100.0, 0.5, "kMid", r);
     EXPECT_LT (largest, 1.0) << atLargest;
     // A real margin, not rounding luck: the slowest pole (a few hertz at
     // 192 kHz) still sits clear of the circle.
