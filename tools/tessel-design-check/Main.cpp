@@ -6,7 +6,9 @@
 // For every design family and rate: the worst level error and the worst RMS
 // level error (dB, 20 Hz .. min(20 kHz, 0.45 fs), where the analog response is
 // above -20 dB); the worst phase error against the minimum-phase target (deg,
-// up to min(fs / 4, 10 kHz), the band the fit follows the phase in); the worst
+// up to min(fs / 4, 10 kHz), the band the fit follows the phase in), the
+// constant delay that explains most of it (samples) and what remains without
+// that delay (deg); the worst
 // phase difference from the analog model itself, which adds the excess phase
 // of right-half-plane zeros that the minimum-phase target leaves out; that
 // excess phase alone; and the largest pole radius.
@@ -38,6 +40,7 @@ constexpr double kDeg = 180.0 / 3.14159265358979323846;
 struct Figures
 {
     double worst = 0.0, worstRms = 0.0, phaseToTarget = 0.0, phaseToAnalog = 0.0, excess = 0.0, radius = 0.0;
+    double delay = 0.0, afterDelay = 0.0;   // samples; deg
     int designs = 0, withRhpZeros = 0;
     std::string worstWhere;
 
@@ -52,6 +55,8 @@ struct Figures
         phaseToTarget = std::max (phaseToTarget, o.phaseToTarget);
         phaseToAnalog = std::max (phaseToAnalog, o.phaseToAnalog);
         excess = std::max (excess, o.excess);
+        delay = std::max (delay, o.delay);
+        afterDelay = std::max (afterDelay, o.afterDelay);
         radius = std::max (radius, o.radius);
         designs += o.designs;
         withRhpZeros += o.withRhpZeros;
@@ -110,6 +115,7 @@ Figures measure (const Analog& a, const rt::Modal& m, double fs, const std::stri
     const double phaseBand = std::min (fs / 4.0, 10000.0);
     double sum = 0.0;
     int counted = 0;
+    std::vector<std::pair<double, double>> phase;   // (w, error to target), rad
     constexpr int kPoints = 500;
     for (int i = 0; i < kPoints; ++i)
     {
@@ -128,12 +134,27 @@ Figures measure (const Analog& a, const rt::Modal& m, double fs, const std::stri
         ++counted;
         if (f <= phaseBand)
         {
-            r.phaseToTarget = std::max (r.phaseToTarget, std::abs (std::arg (d / (target.sign * h * target.correction (f)))) * kDeg);
+            const double e = std::arg (d / (target.sign * h * target.correction (f)));
+            phase.push_back ({ kTwoPi * f / fs, e });
+            r.phaseToTarget = std::max (r.phaseToTarget, std::abs (e) * kDeg);
             r.phaseToAnalog = std::max (r.phaseToAnalog, std::abs (std::arg (d / h)) * kDeg);
             r.excess = std::max (r.excess, std::abs (std::arg (target.sign * target.correction (f))) * kDeg);
         }
     }
     r.worstRms = counted > 0 ? std::sqrt (sum / counted) : 0.0;
+
+    // Most of the phase error is a constant sub-sample delay: its least-squares
+    // value, and what remains without it.
+    double ew = 0.0, ww = 0.0;
+    for (const auto& [w, e] : phase)
+    {
+        ew += e * w;
+        ww += w * w;
+    }
+    const double tau = ww > 0.0 ? -ew / ww : 0.0;
+    r.delay = std::abs (tau);
+    for (const auto& [w, e] : phase)
+        r.afterDelay = std::max (r.afterDelay, std::abs (e + w * tau) * kDeg);
     for (int i = 0; i < m.nReal; ++i)
         r.radius = std::max (r.radius, std::abs (m.realPole[i]));
     for (int i = 0; i < m.nPairs; ++i)
@@ -143,8 +164,9 @@ Figures measure (const Analog& a, const rt::Modal& m, double fs, const std::stri
 
 void row (const char* family, double fs, const Figures& f)
 {
-    std::printf ("| %-10s | %6.1f | %5d | %6.3f | %6.4f | %6.2f | %6.2f | %6.3f | %3d | %.7f | %s |\n", family, fs / 1000.0,
-                 f.designs, f.worst, f.worstRms, f.phaseToTarget, f.phaseToAnalog, f.excess, f.withRhpZeros, f.radius,
+    std::printf ("| %-10s | %6.1f | %5d | %6.3f | %6.4f | %6.2f | %5.3f | %6.2f | %6.2f | %6.3f | %3d | %.7f | %s |\n", family,
+                 fs / 1000.0, f.designs, f.worst, f.worstRms, f.phaseToTarget, f.delay, f.afterDelay, f.phaseToAnalog,
+                 f.excess, f.withRhpZeros, f.radius,
                  f.worstWhere.c_str());
 }
 } // namespace
@@ -155,8 +177,8 @@ int main (int argc, char** argv)
     const double rates[] { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
     auto designer = std::make_unique<rt::KnobDesigner>();
 
-    std::printf ("| family     | kHz    | n     | worst dB | worst RMS dB | phase to target deg | phase to analog deg | excess phase deg | RHP zeros | largest radius | worst at |\n");
-    std::printf ("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf ("| family     | kHz    | n     | worst dB | worst RMS dB | phase to target deg | delay samples | phase less delay deg | phase to analog deg | excess phase deg | RHP zeros | largest radius | worst at |\n");
+    std::printf ("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     const auto t0 = std::chrono::steady_clock::now();
     for (double fs : rates)
     {
