@@ -51,14 +51,18 @@ std::string where (const Band& b, double fs)
     return b.name + " x " + std::to_string (b.x) + " y " + std::to_string (b.y) + " at " + std::to_string (fs);
 }
 
-// Runs a design to the end; returns the states visited, step by step.
-std::vector<int> runToEnd (rt::KnobDesigner& d)
+// Runs a design to the end; returns the states visited, step by step, and
+// the work hint each step reported.
+std::vector<int> runToEnd (rt::KnobDesigner& d, std::vector<int>* hints = nullptr)
 {
     std::vector<int> states;
     for (int guard = 0; guard < 2000; ++guard)
     {
         states.push_back (d.state);
-        if (d.step())
+        const bool done = d.step();
+        if (hints != nullptr)
+            hints->push_back (d.workHint);
+        if (done)
             break;
     }
     return states;
@@ -124,7 +128,8 @@ TEST (KnobDesigner, StatesFollowTheRate)
     for (double fs : { 48000.0, 96000.0 })
     {
         d->begin (model::kNetR[47], 0.2, 0.9, fs);
-        const auto states = runToEnd (*d);
+        std::vector<int> hints;
+        const auto states = runToEnd (*d, &hints);
         std::vector<int> distinct;
         for (int s : states)
             if (distinct.empty() || distinct.back() != s)
@@ -132,6 +137,20 @@ TEST (KnobDesigner, StatesFollowTheRate)
         const std::vector<int> want = fs < 80000.0 ? std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 }
                                                    : std::vector<int> { 1, 2, 3, 4, 5, 13 };
         EXPECT_EQ (distinct, want) << fs;
+
+        // The work hints the engine's budget counts: set-up 4, column
+        // matching 5, a factorisation or four phase rounds 2, an LM
+        // linearisation 2 and a trial 1, the small steps 1.
+        for (size_t i = 0; i < states.size(); ++i)
+        {
+            const int s = states[i];
+            const bool lm = s == 5 || s == 9 || s == 11;
+            const int want = s == 2 ? 4 : s == 10 ? 5 : (s == 1 || s >= 12) ? 1 : 2;
+            if (lm)
+                EXPECT_TRUE (hints[i] == 1 || hints[i] == 2) << "state " << s;
+            else
+                EXPECT_EQ (hints[i], want) << "state " << s;
+        }
         EXPECT_EQ (d->state, 14);
         EXPECT_EQ (d->stepCount, (int) states.size());
         EXPECT_TRUE (d->step()) << "a finished design stays finished";
