@@ -38,9 +38,13 @@ if(NOT KESTRA_WITH_PLUGIN)
     set_target_properties(Kestra_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
 endif()
 
-file(GLOB KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/source/*.cpp
-    ${CMAKE_SOURCE_DIR}/source/*.h)
+# The processor (source/plugin) and the editor (source/editor), every subfolder
+# included.
+file(GLOB_RECURSE KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/source/plugin/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/plugin/*.h
+    ${CMAKE_SOURCE_DIR}/source/editor/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/editor/*.h)
 target_sources(Kestra PRIVATE ${KESTRA_PLUGIN_SOURCES})
 target_include_directories(Kestra PUBLIC ${CMAKE_SOURCE_DIR}/source)
 

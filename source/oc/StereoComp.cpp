@@ -1,10 +1,10 @@
 #include "oc/StereoComp.h"
-#include "oc/Ramp.h"
+#include "oc/math/Ramp.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "oc/KnobLaws.h"
+#include "oc/calibration/KnobLaws.h"
 
 namespace oc
 {

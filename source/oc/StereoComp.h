@@ -1,9 +1,9 @@
 #pragma once
 
 #include "oc/KWeighting.h"
-#include "oc/KeyChain.h"
-#include "oc/KeyParams.h"
-#include "oc/RivuradEzer.h"
+#include "oc/key/KeyChain.h"
+#include "oc/key/KeyParams.h"
+#include "oc/engine/RivuradEzer.h"
 
 #include <atomic>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "LevelAcc.h"
+#include "plugin/LevelAcc.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ProcessorDriver.h"
 
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 
 using namespace driver;
 

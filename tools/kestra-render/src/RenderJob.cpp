@@ -5,7 +5,7 @@
 #include "Measurements.h"
 #include "OutputFiles.h"
 #include "ParameterSetting.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "PresetChoice.h"
 #include "ProgressBar.h"
 #include "RenderError.h"
