@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/ParameterTable.h"
+
 #include <array>
 #include <cstddef>
 
@@ -12,9 +14,10 @@ constexpr int kNumRows = 16;
 
 // The parameters a row sets, in the order they are applied. Values are in
 // each parameter's own range; choices are indices.
-inline constexpr std::array<const char*, kNumColumns> kColumns {
-    "reduction", "gain", "mode", "stereo", "reduction2", "gain2", "mode2", "mix", "scHz", "scSlope", "emph",
-    "tsHp", "tsLf", "tsLfGain", "tsMid", "tsMidGain", "tsHiQ", "tsHf", "tsHfGain"
+inline constexpr std::array<params::Index, kNumColumns> kColumns {
+    params::reduction, params::gain, params::mode, params::stereo, params::reduction2, params::gain2, params::mode2,
+    params::mix, params::scHz, params::scSlope, params::emph, params::tsHp, params::tsLf, params::tsLfGain,
+    params::tsMid, params::tsMidGain, params::tsHiQ, params::tsHf, params::tsHfGain
 };
 
 struct Row
@@ -30,19 +33,22 @@ extern const std::array<Row, kNumRows> kRows;
 
 // Every row also leaves the equaliser in, its low-pass off and its phase
 // normal, and returns the key filter parameters below to their defaults.
+// The equaliser's switch is applied just before its high-pass column, the
+// others after the last column.
 struct Fixed
 {
-    const char* id;
+    params::Index param;
     float value;
 };
 inline constexpr std::array<Fixed, 5> kFixed {
-    Fixed { "tsOn", 1.0f }, Fixed { "tsLp", 5.0f }, Fixed { "tsEqIn", 1.0f }, Fixed { "tsFiltIn", 1.0f },
-    Fixed { "tsPhase", 0.0f }
+    Fixed { params::tsOn, 1.0f }, Fixed { params::tsLp, 5.0f }, Fixed { params::tsEqIn, 1.0f },
+    Fixed { params::tsFiltIn, 1.0f }, Fixed { params::tsPhase, 0.0f }
 };
 
-inline constexpr std::array<const char*, 15> kKeyDefaults {
-    "extKey", "extDb", "lsOn", "lsHz", "lsDb", "bellOn", "bellHz", "bellDb", "bellQ", "hsOn", "hsHz", "hsDb",
-    "lpOn", "lpHz", "lpSlope"
+inline constexpr std::array<params::Index, 15> kKeyDefaults {
+    params::extKey, params::extDb, params::lsOn, params::lsHz, params::lsDb, params::bellOn, params::bellHz,
+    params::bellDb, params::bellQ, params::hsOn, params::hsHz, params::hsDb, params::lpOn, params::lpHz,
+    params::lpSlope
 };
 
 // Columns that only matter when the two channels have settings of their own.

@@ -1,18 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
-#include "plugin/KeyParamIds.h"
 #include "editor/PluginEditor.h"
-#include "plugin/TesselParams.h"
 
 namespace
 {
-// Parameters that belong to the moment rather than to the sound: they take no
-// part in A/B snapshots or undo.
-bool isUntracked (const juce::String& id)
-{
-    return id == "bypass" || id == "meter" || id == "listen" || id == "match";
-}
-
 // Milliseconds that count as "recently": a reset this soon after switching
 // bypass on is a host's bypass side effect, not a request to clear state.
 constexpr double kRecentMs = 100.0;
@@ -34,39 +25,19 @@ RivuradEzerProcessor::RivuradEzerProcessor()
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sideChainOnByDefault())),
       apvts (*this, nullptr, "RivuradEZER", layout())
 {
-    auto rawParam = [this] (const char* id)
+    for (int i = 0; i < params::kCount; ++i)
     {
-        auto* p = apvts.getParameter (id);
-        jassert (p != nullptr);
-        return RawParam { apvts.getRawParameterValue (id), p->convertFrom0to1 (p->getDefaultValue()) };
-    };
-    auto rawValue = [this] (const char* id)
-    {
-        auto* p = apvts.getRawParameterValue (id);
-        jassert (p != nullptr);
-        return p;
-    };
-
-    raw.reduction = rawParam ("reduction");
-    raw.gain = rawParam ("gain");
-    raw.mode = rawParam ("mode");
-    raw.reduction2 = rawParam ("reduction2");
-    raw.gain2 = rawParam ("gain2");
-    raw.mode2 = rawParam ("mode2");
-    raw.stereo = rawParam ("stereo");
-    raw.mix = rawParam ("mix");
-    raw.match = rawParam ("match");
+        auto* p = apvts.getParameter (params::idOf (i));
+        jassert (p != nullptr && p->getParameterIndex() == i);
+        knobs[(size_t) i] = RawParam { apvts.getRawParameterValue (params::idOf (i)),
+                                       p->convertFrom0to1 (p->getDefaultValue()) };
+        if (params::at (i).tracked && p->isAutomatable())
+            tracked.push_back (p);
+    }
     for (size_t i = 0; i < tesselRaw.size(); ++i)
-        tesselRaw[i] = rawValue (tsst::kIds[i]);
-    for (size_t i = 0; i < keyRaw.size(); ++i)
-        keyRaw[i] = rawParam (keyparams::kIds[i]);
-    bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter ("bypass"));
+        tesselRaw[i] = knobs[(size_t) tsst::kFirst + i].value;
+    bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::idOf (params::bypass)));
     jassert (bypassParam != nullptr);
-
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (ranged->isAutomatable() && ! isUntracked (ranged->getParameterID()))
-                tracked.push_back (ranged);
 
     other = sound();
     later.callback = [this]
@@ -132,8 +103,8 @@ void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     comp.prepare (sampleRate, channels, samplesPerBlock);
 
     // The engine's oversampling delay is the whole latency.
-    if (comp.latency != getLatencySamples())
-        setLatencySamples (comp.latency);
+    if (comp.latencySamples() != getLatencySamples())
+        setLatencySamples (comp.latencySamples());
 }
 
 void RivuradEzerProcessor::reset()

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "oc/StereoComp.h"
+#include "plugin/ParameterTable.h"
+#include "plugin/TesselParams.h"
 
 #include <array>
 #include <atomic>
@@ -63,7 +65,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
 
@@ -141,17 +143,15 @@ private:
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<bool> resetRequested { false };
 
-    // Values published for the editor.
 public:
-    std::array<float, 2> grDb {};
-    std::array<std::atomic<juce::uint64>, 2> levelAcc {};
     std::atomic<int> presetCounter { 0 };
-    std::atomic<bool> keyPresent { false };
-    std::atomic<float> keyPeak { 0.0f };
     std::atomic<int> stateCounter { 0 };
 
-    // The compressor, with the history and key spectrum rings the editor reads.
-    oc::StereoComp& compressor() noexcept { return comp; }
+    // What the editor shows: gain reduction, levels, key presence and peak,
+    // the gain-reduction history and the key spectrum (see oc::MeterFeed).
+    oc::MeterFeed& meters() noexcept { return comp.meters(); }
+    const oc::MeterFeed& meters() const noexcept { return comp.meters(); }
+    // The compressor, read-only, for tests and tools.
     const oc::StereoComp& compressor() const noexcept { return comp; }
 
 private:
@@ -178,11 +178,10 @@ private:
         bool on() const noexcept { return value->load (std::memory_order_relaxed) >= 0.5f; }
     };
 
-    struct Raw
-    {
-        RawParam reduction, gain, mode, reduction2, gain2, mode2, stereo, mix, match;
-    } raw;
-    std::array<std::atomic<float>*, 13> tesselRaw {};
+    // Every parameter's raw value in host order (see ParameterTable.h).
+    std::array<RawParam, params::kCount> knobs {};
+    const RawParam& knob (params::Index index) const noexcept { return knobs[(size_t) index]; }
+    std::array<std::atomic<float>*, tsst::kNumParams> tesselRaw {};
 
     // Snapshots for A/B compare and undo.
     std::vector<juce::RangedAudioParameter*> tracked;
@@ -207,8 +206,6 @@ private:
     std::atomic<double> bypassOnMs { -1.0e9 };
     std::atomic<bool> running { false };
 
-    // Key filter parameters, scHz to lpSlope in host order.
-    std::array<RawParam, 19> keyRaw {};
     juce::AudioParameterBool* bypassParam = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)

@@ -1,7 +1,5 @@
 #include "plugin/PluginProcessor.h"
 
-#include "plugin/LevelAcc.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +50,8 @@ void RivuradEzerProcessor::run (juce::AudioBuffer<float>& buffer, bool active)
 
     // (The equaliser stage will process the buffer in place here.)
 
+    auto& meters = comp.meters();
+
     // The side chain's channels follow the main input's in the host buffer.
     const auto* keyBus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr;
     const int keyChannels = keyBus != nullptr ? keyBus->getNumberOfChannels() : 0;
@@ -62,25 +62,23 @@ void RivuradEzerProcessor::run (juce::AudioBuffer<float>& buffer, bool active)
         const float* key1 = buffer.getReadPointer (keyFirst);
         const float* key2 = buffer.getReadPointer (keyLast);
         comp.setExternalKey (key1, key2);
-        keyPresent.store (true, std::memory_order_relaxed);
+        meters.keyPresent.store (true, std::memory_order_relaxed);
 
         const float peak = std::max (peakOf (key1, n), peakOf (key2, n));
-        if (peak > keyPeak.load (std::memory_order_relaxed))
-            keyPeak.store (peak, std::memory_order_relaxed);
+        if (peak > meters.keyPeak.load (std::memory_order_relaxed))
+            meters.keyPeak.store (peak, std::memory_order_relaxed);
     }
     else
     {
         comp.setExternalKey (nullptr, nullptr);
-        keyPresent.store (false, std::memory_order_relaxed);
+        meters.keyPresent.store (false, std::memory_order_relaxed);
     }
 
-    // The compressor in place, in segments of its own choosing.
+    // The compressor in place, in segments of its own choosing; it publishes
+    // the block's gain reduction and output level itself.
     float* io[2] = { buffer.getWritePointer (0), buffer.getWritePointer (ch - 1) };
     comp.beginBlock (n);
     comp.processBlock (io, n);
-
-    if (comp.numChannels < 2)
-        comp.levelSum[1] = comp.levelSum[0];
     running.store (true);
 
     // Channels past the processed ones (the side chain among them) leave the
@@ -88,10 +86,4 @@ void RivuradEzerProcessor::run (juce::AudioBuffer<float>& buffer, bool active)
     if (! buffer.hasBeenCleared())
         for (int c = ch; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        grDb[(size_t) c] = active ? (float) comp.gainReductionDb (c) : 0.0f;
-        levelacc::add (levelAcc[(size_t) c], (float) comp.levelSum[c], (float) comp.levelCount);
-    }
 }

@@ -1,4 +1,3 @@
-#include "plugin/KeyParamIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <algorithm>
@@ -24,38 +23,38 @@ int slopeDb (int index) noexcept
 
 void RivuradEzerProcessor::setKnobs (bool active) noexcept
 {
-    comp.reductionA = std::clamp (raw.reduction.read(), 0.0, 1.0);
-    comp.gainA = std::clamp (raw.gain.read(), 0.0, 1.0);
-    comp.limitA = raw.mode.on();
-    comp.reductionB = std::clamp (raw.reduction2.read(), 0.0, 1.0);
-    comp.gainB = std::clamp (raw.gain2.read(), 0.0, 1.0);
-    comp.limitB = raw.mode2.on();
-    comp.requestedMode = choice (raw.stereo.read(), 2);
+    comp.settings.reductionA = std::clamp (knob (params::reduction).read(), 0.0, 1.0);
+    comp.settings.gainA = std::clamp (knob (params::gain).read(), 0.0, 1.0);
+    comp.settings.limitA = knob (params::mode).on();
+    comp.settings.reductionB = std::clamp (knob (params::reduction2).read(), 0.0, 1.0);
+    comp.settings.gainB = std::clamp (knob (params::gain2).read(), 0.0, 1.0);
+    comp.settings.limitB = knob (params::mode2).on();
+    comp.settings.requestedMode = choice (knob (params::stereo).read(), 2);
 
     oc::KeyParams k;
-    const double hp = keyRaw[keyparams::scHz].read();
+    const double hp = knob (params::scHz).read();
     k.hpHz = hp >= kHighPassOffHz ? hp : 0.0;
-    k.hpSlope = slopeDb (choice (keyRaw[keyparams::scSlope].read(), 2));
-    k.lsOn = keyRaw[keyparams::lsOn].on();
-    k.bellOn = keyRaw[keyparams::bellOn].on();
-    k.hsOn = keyRaw[keyparams::hsOn].on();
-    k.lpOn = keyRaw[keyparams::lpOn].on();
-    k.lsHz = keyRaw[keyparams::lsHz].read();
-    k.bellHz = keyRaw[keyparams::bellHz].read();
-    k.hsHz = keyRaw[keyparams::hsHz].read();
-    k.lpHz = keyRaw[keyparams::lpHz].read();
-    k.lsDb = keyRaw[keyparams::lsDb].read();
-    k.bellDb = keyRaw[keyparams::bellDb].read();
-    k.hsDb = keyRaw[keyparams::hsDb].read();
-    k.bellQ = keyRaw[keyparams::bellQ].read();
-    k.lpSlope = slopeDb (choice (keyRaw[keyparams::lpSlope].read(), 2));
-    k.emphDb = keyRaw[keyparams::emph].read();
-    k.extKey = keyRaw[keyparams::extKey].on();
-    k.extDb = keyRaw[keyparams::extDb].read();
-    comp.keyParams = k;
+    k.hpSlope = slopeDb (choice (knob (params::scSlope).read(), 2));
+    k.lsOn = knob (params::lsOn).on();
+    k.bellOn = knob (params::bellOn).on();
+    k.hsOn = knob (params::hsOn).on();
+    k.lpOn = knob (params::lpOn).on();
+    k.lsHz = knob (params::lsHz).read();
+    k.bellHz = knob (params::bellHz).read();
+    k.hsHz = knob (params::hsHz).read();
+    k.lpHz = knob (params::lpHz).read();
+    k.lsDb = knob (params::lsDb).read();
+    k.bellDb = knob (params::bellDb).read();
+    k.hsDb = knob (params::hsDb).read();
+    k.bellQ = knob (params::bellQ).read();
+    k.lpSlope = slopeDb (choice (knob (params::lpSlope).read(), 2));
+    k.emphDb = knob (params::emph).read();
+    k.extKey = knob (params::extKey).on();
+    k.extDb = knob (params::extDb).read();
+    comp.settings.keyParams = k;
 
-    comp.listenTarget = keyRaw[keyparams::listen].on() ? 1.0 : 0.0;
-    comp.mixTarget = std::clamp (raw.mix.read(), 0.0, 1.0);
-    comp.match = raw.match.on();
-    comp.active = active;
+    comp.settings.listenTarget = knob (params::listen).on() ? 1.0 : 0.0;
+    comp.settings.mixTarget = std::clamp (knob (params::mix).read(), 0.0, 1.0);
+    comp.settings.match = knob (params::match).on();
+    comp.settings.active = active;
 }

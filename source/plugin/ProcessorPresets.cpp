@@ -24,29 +24,23 @@ struct Setting
 std::vector<Setting> settingsOf (const juce::AudioProcessorValueTreeState& apvts, const presets::Row& row)
 {
     std::vector<Setting> out;
-    auto add = [&] (const char* id, float plain, bool second)
+    auto add = [&] (params::Index index, float plain, bool second)
     {
-        if (auto* p = apvts.getParameter (id))
+        if (auto* p = apvts.getParameter (params::idOf (index)))
             out.push_back ({ p, p->convertTo0to1 (plain), second });
-    };
-    auto addFixed = [&] (const char* id)
-    {
-        for (const auto& f : presets::kFixed)
-            if (juce::String (f.id) == id)
-                add (f.id, f.value, false);
     };
 
     for (int c = 0; c < presets::kNumColumns; ++c)
     {
-        const juce::String id (presets::kColumns[(size_t) c]);
-        if (id == "tsHp")
-            addFixed ("tsOn");
-        add (presets::kColumns[(size_t) c], row.value (c), presets::isSecondChannel (c));
+        const auto index = presets::kColumns[(size_t) c];
+        if (index == params::tsHp)
+            add (presets::kFixed[0].param, presets::kFixed[0].value, false);
+        add (index, row.value (c), presets::isSecondChannel (c));
     }
-    for (const char* id : { "tsLp", "tsEqIn", "tsFiltIn", "tsPhase" })
-        addFixed (id);
-    for (const char* id : presets::kKeyDefaults)
-        if (auto* p = apvts.getParameter (id))
+    for (size_t f = 1; f < presets::kFixed.size(); ++f)
+        add (presets::kFixed[f].param, presets::kFixed[f].value, false);
+    for (auto index : presets::kKeyDefaults)
+        if (auto* p = apvts.getParameter (params::idOf (index)))
             out.push_back ({ p, p->getDefaultValue(), false });
     return out;
 }

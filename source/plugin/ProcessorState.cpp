@@ -358,7 +358,7 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
         const auto& id = ranged->getParameterID();
         if (named.contains (id))
             continue;
-        ranged->setValueNotifyingHost (id == "tsOn" ? 0.0f : ranged->getDefaultValue());
+        ranged->setValueNotifyingHost (id == params::idOf (params::tsOn) ? 0.0f : ranged->getDefaultValue());
     }
 
     // The stored slot: a copy of the loaded settings unless the state has its own.

@@ -39,16 +39,16 @@ struct Rig
             }
         }
         auto& c = *comp;
-        c.reductionA = c.reductionB = 0.8;
-        c.gainA = c.gainB = 0.5;
-        c.requestedMode = mode;
+        c.settings.reductionA = c.settings.reductionB = 0.8;
+        c.settings.gainA = c.settings.gainB = 0.5;
+        c.settings.requestedMode = mode;
         if (keyFilter)
         {
-            c.keyParams = everyKeyFilterOn();
-            c.keyParams.extDb = 6.0;
+            c.settings.keyParams = everyKeyFilterOn();
+            c.settings.keyParams.extDb = 6.0;
         }
-        c.grRingOn = true;
-        c.keyRingOn = true;
+        c.meters().grRingOn = true;
+        c.meters().keyRingOn = true;
         c.prepare (kFs, 2, kBlock);
     }
 
@@ -94,8 +94,8 @@ void switching (benchmark::State& state)
     Rig rig (0, state.range (0) != 0);
     for (auto _ : state)
     {
-        if (rig.comp->switchState == oc::StereoComp::idle)
-            rig.comp->requestedMode = (rig.comp->requestedMode + 1) % 3;
+        if (! rig.comp->switching ())
+            rig.comp->settings.requestedMode = (rig.comp->settings.requestedMode + 1) % 3;
         rig.block ();
         benchmark::DoNotOptimize (rig.buf[0].data ());
     }
