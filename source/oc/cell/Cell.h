@@ -2,6 +2,8 @@
 
 #include "oc/calibration/Tune.h"
 
+#include <cstddef>
+
 namespace oc
 {
 // The optical gain cell: a lamp driven by the side chain lights a photoresistor
@@ -44,7 +46,9 @@ public:
     template <int N>
     struct DriveRun
     {
-        double b[N], r[N], d[N], D[N], k[N];
+        // Sized through size_t: an int bound converts with a sign warning.
+        static constexpr std::size_t kSize = static_cast<std::size_t> (N);
+        double b[kSize], r[kSize], d[kSize], D[kSize], k[kSize];
 
         Drive operator[] (int i) const noexcept { return Drive { b[i], r[i], d[i], D[i], k[i] }; }
         void set (int i, const Drive& x) noexcept
