@@ -1,4 +1,5 @@
 #include "oc/StereoComp.h"
+#include "oc/math/Constants.h"
 #include "oc/math/Ramp.h"
 
 #include <algorithm>
@@ -15,18 +16,12 @@ constexpr double kFadeSeconds = 0.02;
 constexpr double kListenSeconds = 0.01;
 constexpr double kMixSeconds = 0.05;
 constexpr double kMatchFadeSeconds = 0.01;
-constexpr double kMatchWindowSeconds = 0.1;
 constexpr double kHistorySeconds = 0.005;
 
-constexpr double kSilencePower = 1.17e-6;  // about -59 dB: quieter windows never count
-constexpr int kSkipWindows = 5;
-constexpr int kMinAveraged = 5;
-constexpr int kMaxAveraged = 30;
-constexpr double kMaxMatchDb = 30.0;
 
 inline float sanitise (float x) noexcept
 {
-    return (x < StereoComp::kMaxInput && x > -StereoComp::kMaxInput) ? x : 0.0f;
+    return (x < kMaxInput && x > -kMaxInput) ? x : 0.0f;
 }
 
 // A delay of `length` samples through a ring: out[i] is the ring's sample at
@@ -49,7 +44,6 @@ int delayThroughRing (float* ring, int length, int pos, const float* in, float* 
     }
     return pos;
 }
-
 
 int samplesFor (double seconds, double fs) noexcept
 {
@@ -75,19 +69,11 @@ void StereoComp::prepare (double fs, int channels, int hostBlockSize)
     listenStep = 1.0 / samplesFor (kListenSeconds, fs);
     mixStep = 1.0 / samplesFor (kMixSeconds, fs);
     matchStep = 1.0 / samplesFor (kMatchFadeSeconds, fs);
-    blockLen = samplesFor (kMatchWindowSeconds, fs);
     feed.grHop = samplesFor (kHistorySeconds, fs);
 
     for (auto& p : paths)
         preparePath (p, fs);
-    for (auto& ch : kWeight)
-        for (auto& k : ch)
-            k.prepare (fs);
-
-    matchDb = 0.0;
-    learned = false;
-    feed.matchPublished.store (0.0f);
-    feed.matchPublishedFlag.store (false);
+    levelMatch.prepare (fs, feed);
     previousValid = false;
     clear ();
 }
@@ -172,24 +158,12 @@ void StereoComp::clear () noexcept
 
     listen = settings.listenTarget;
     mix = std::clamp (settings.mixTarget, 0.0, 1.0);
-    matchWeight = (settings.match && ! settings.active && learned) ? 1.0 : 0.0;
-    restartMatch ();
+    matchWeight = (settings.match && ! settings.active && levelMatch.learned) ? 1.0 : 0.0;
+    levelMatch.restart ();
 
     grSamples = 0;
     grMax[0] = grMax[1] = 0.0f;
     levelSum[0] = levelSum[1] = 0.0;
-}
-
-void StereoComp::restartMatch () noexcept
-{
-    matchCount = 0;
-    matchSum[0] = matchSum[1] = 0.0;
-    avgCount = 0;
-    avgPower[0] = avgPower[1] = 0.0;
-    skipBlocks = kSkipWindows;
-    for (auto& ch : kWeight)
-        for (auto& k : ch)
-            k.clear ();
 }
 
 void StereoComp::beginBlock (int n) noexcept
@@ -213,9 +187,9 @@ void StereoComp::beginBlock (int n) noexcept
                              || now.limitB != previous.limitB || now.mode != previous.mode
                              || now.key != previous.key;
         if (changed)
-            restartMatch ();
+            levelMatch.restart ();
         if (settings.active && ! previous.active)
-            skipBlocks = kSkipWindows;
+            levelMatch.skipNext ();
     }
     previous = now;
     previousValid = true;
@@ -557,14 +531,17 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
 
     // 8. Level match learning.
     if (live && settings.match && settings.active && listen == 0.0 && settings.listenTarget == 0.0 && switchState == idle)
-        learn (path, w, n);
+    {
+        const float* dry[kMaxChannels] = { path.dry[0].data (), path.dry[nch - 1].data () };
+        levelMatch.learn (dry, w, nch, ms ? 2.0 : 1.0, n, feed);
+    }
 
     // 9. Level match gain, heard while bypassed.
-    const double matchGoal = (settings.match && ! settings.active && learned) ? 1.0 : 0.0;
+    const double matchGoal = (settings.match && ! settings.active && levelMatch.learned) ? 1.0 : 0.0;
     double mw = matchWeight;
     if (mw > 0.0 || matchGoal > 0.0)
     {
-        const double extra = std::pow (10.0, matchDb / 20.0) - 1.0;
+        const double extra = std::pow (10.0, levelMatch.matchDb / 20.0) - 1.0;
         for (int i = 0; i < n; ++i)
         {
             rampTowards (mw, matchGoal, matchStep);
@@ -623,63 +600,6 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
             io[0][i] = mid + side;
             io[1][i] = mid - side;
         }
-    }
-}
-
-void StereoComp::learn (const Path& path, float* const* out, int n) noexcept
-{
-    const int nch = numChannels;
-    const double scale = (path.mode == midSide && nch == 2) ? 2.0 : 1.0;
-    int i = 0;
-    while (i < n)
-    {
-        // Windows close exactly every blockLen samples, however the
-        // host splits its blocks.
-        const int len = std::min (n - i, blockLen - matchCount);
-        for (int ch = 0; ch < nch; ++ch)
-        {
-            const float* dry = path.dry[ch].data ();
-            double sd = 0.0, so = 0.0;
-            for (int k = i; k < i + len; ++k)
-            {
-                const double d = kWeight[ch][0].run (dry[k]);
-                const double o = kWeight[ch][1].run (sanitise (out[ch][k]));
-                sd += d * d;
-                so += o * o;
-            }
-            matchSum[0] += sd;
-            matchSum[1] += so;
-        }
-        matchCount += len;
-        i += len;
-        if (matchCount < blockLen)
-            break;
-
-        const double meanDry = matchSum[0] * scale / matchCount;
-        const double meanOut = matchSum[1] * scale / matchCount;
-        if (meanDry > kSilencePower)
-        {
-            if (skipBlocks > 0)
-            {
-                --skipBlocks;
-            }
-            else
-            {
-                avgCount = std::min (avgCount, kMaxAveraged - 1) + 1;
-                avgPower[0] += (meanDry - avgPower[0]) / avgCount;
-                avgPower[1] += (meanOut - avgPower[1]) / avgCount;
-                if (avgCount >= kMinAveraged)
-                {
-                    matchDb = std::clamp (10.0 * std::log10 (std::max (avgPower[1], 1e-12) / avgPower[0]),
-                                          -kMaxMatchDb, kMaxMatchDb);
-                    learned = true;
-                    feed.matchPublished.store ((float) matchDb, std::memory_order_relaxed);
-                    feed.matchPublishedFlag.store (true, std::memory_order_relaxed);
-                }
-            }
-        }
-        matchSum[0] = matchSum[1] = 0.0;
-        matchCount = 0;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "oc/KWeighting.h"
+#include "oc/LevelMatch.h"
 #include "oc/MeterFeed.h"
 #include "oc/key/KeyChain.h"
 #include "oc/key/KeyParams.h"
@@ -36,9 +36,6 @@ public:
     static constexpr int kKeyRingSize = MeterFeed::kKeyRingSize;
     static constexpr int kGrRingSize = MeterFeed::kGrRingSize;
     static constexpr int kMinBlock = 64;
-    // Signal values of this magnitude or more (and non-finite ones) are read
-    // as 0 wherever they enter a ring or a measurement.
-    static constexpr float kMaxInput = 10000.0f;
 
     enum Mode { stereo = 0, dual = 1, midSide = 2 };
     enum SwitchState { idle = 0, waiting = 1, crossfading = 2 };
@@ -130,14 +127,10 @@ private:
     // ---- The pieces the block processing is made of ----
     void start (int mode) noexcept;
     void run (Path& path, float* const* io, int n, int offset, bool live) noexcept;
-    void learn (const Path& path, float* const* out, int n) noexcept;
     // The mode switch decision taken once per block.
     void followMode () noexcept;
     // Samples until the switch's wait or crossfade ends (0 when idle).
     int samplesToSwitchEvent () const noexcept;
-    // Restarts the level match measurement (count and averages cleared, the
-    // next five windows skipped). The learned value is kept.
-    void restartMatch () noexcept;
     // One segment (at most blockSize samples, not crossing a switch event):
     // the active path in place and, during a switch, the standby on a copy,
     // blended in. offset is the segment's position in the host block.
@@ -179,16 +172,7 @@ private:
     double mix = 1.0, mixStep = 1.0 / 2400.0;
     double matchWeight = 0.0, matchStep = 1.0 / 480.0;
 
-    // Level match.
-    KWeighting kWeight[kMaxChannels][2];
-    int blockLen = 4800;
-    int matchCount = 0;
-    double matchSum[2] = { 0.0, 0.0 };  // dry, output
-    int skipBlocks = 5;
-    int avgCount = 0;
-    double avgPower[2] = { 0.0, 0.0 };
-    double matchDb = 0.0;
-    bool learned = false;
+    LevelMatch levelMatch;
 
     // The meters, the gain-reduction history and the key spectrum feed.
     MeterFeed feed;

@@ -118,8 +118,6 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
 {
     if (bypassParam != nullptr && index == bypassParam->getParameterIndex() && newValue >= 0.5f)
         bypassOnMs.store (nowMs(), std::memory_order_release);
-    if (stageLoading.load())
-        return;
 }
 
 juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()

@@ -7,7 +7,7 @@ namespace
 {
 // Side-chain samples of this size or more (and NaN) are not level: they do
 // not count towards the key peak.
-constexpr float kMaxKeyPeak = oc::StereoComp::kMaxInput;
+constexpr float kMaxKeyPeak = oc::kMaxInput;
 
 float peakOf (const float* x, int n) noexcept
 {

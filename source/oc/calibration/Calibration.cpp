@@ -4,6 +4,7 @@
 #include "oc/engine/Cross.h"
 #include "oc/calibration/CurveLookup.h"
 #include "oc/engine/Detector.h"
+#include "oc/math/Constants.h"
 #include "oc/math/FastPow.h"
 #include "oc/engine/Oversampling.h"
 #include "oc/calibration/tables/ReductionTargets.h"
@@ -18,7 +19,6 @@ namespace oc
 {
 namespace
 {
-    constexpr double kPi = 3.14159265358979323846;
     constexpr int kCurveSize = Curves::kSize;
 
     double db (double x) noexcept

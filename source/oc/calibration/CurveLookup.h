@@ -24,7 +24,7 @@ inline float lookupCurve (const float* curve, float x) noexcept
 // W), W at a time in vector registers where the compiler has them (see
 // FastPowBatch.h); each lane does exactly lookupCurve's arithmetic.
 template <int W = 4>
-KESTRA_MATH_INLINE void lookupCurveBatch (const float* curve, const float* log2Level, float scale, float offset,
+KESTRA_INLINE void lookupCurveBatch (const float* curve, const float* log2Level, float scale, float offset,
                                           float* out, int n) noexcept
 {
 #if defined(__GNUC__)

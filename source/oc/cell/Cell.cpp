@@ -11,8 +11,6 @@ namespace oc
 {
 namespace
 {
-    constexpr double kNeperPerDb = 0.11512925464970228420;    // ln(10) / 20
-
     // Share of the remaining distance covered per sample by a one-pole of time
     // constant t seconds.
     double onePoleShare (double fs, double t) noexcept
@@ -59,10 +57,6 @@ void Cell::clear() noexcept
     driveAbove = false;
 }
 
-
-
-
-
 double Cell::charge (double d) noexcept
 {
     if (holdCoef > 0.0)
@@ -73,19 +67,10 @@ double Cell::charge (double d) noexcept
     return charge (prepareDrive (d));
 }
 
-
-
-
-
-
-
 double Cell::step (double driveDb) noexcept
 {
     charge (driveDb);
     return discharge();
 }
-
-
-
 
 } // namespace oc

@@ -3,6 +3,7 @@
 // The cell's per-sample functions, inline so that the engine's sample loop can
 // interleave them with its other work. Included by Cell.h only.
 
+#include "oc/math/Constants.h"
 #include "oc/math/FastMath.h"
 #include "oc/math/FastMath4.h"
 #include "oc/math/FastPow.h"
@@ -11,23 +12,11 @@
 #include <cfloat>
 #include <cmath>
 
-// A step of the cell is the engine's serial chain: inlined into the engine's
-// loop it keeps u and v in registers instead of passing them through a call,
-// and is compiled with the loop's instruction set.
-#if defined(__GNUC__)
-#define KESTRA_CELL_INLINE inline __attribute__ ((always_inline))
-#else
-#define KESTRA_CELL_INLINE inline
-#endif
-
+// A step of the cell is the engine's serial chain: inlined (KESTRA_INLINE) into
+// the engine's loop it keeps u and v in registers instead of passing them
+// through a call, and is compiled with the loop's instruction set.
 namespace oc
 {
-namespace cellunits
-{
-    constexpr double kNeperPerDb = 0.11512925464970228420;    // ln(10) / 20
-    constexpr double kDbPerNeper = 8.68588963806503655302;    // 20 / ln(10)
-}
-
 // In the usual configuration (see usual) the options that it leaves off are
 // known at compile time, so their tests drop out of the serial chain; the
 // arithmetic is the same either way.
@@ -44,21 +33,21 @@ inline Cell::Drive Cell::prepareDriveAs (double d) const noexcept
     if (kUsual || panelInv > 0.0)
     {
         // The light source saturates: the linear excess b is squeezed to r.
-        x.b = fastmath::expm1 (d * cellunits::kNeperPerDb);
+        x.b = fastmath::expm1 (d * kNeperPerDb);
         x.r = x.b / (panelInv * x.b + 1.0);
         setTarget<kUsual> (x, fastmath::log1p (x.r));
     }
     else
     {
         x.b = x.r = 0.0;
-        setTarget<kUsual> (x, d * cellunits::kNeperPerDb);
+        setTarget<kUsual> (x, d * kNeperPerDb);
         x.d = d;
     }
     return x;
 }
 
 template <bool kVector, int N>
-KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept
+KESTRA_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept
 {
     int i = 0;
 #if defined(__GNUC__)
@@ -75,7 +64,7 @@ KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRu
         Double4 d;
         __builtin_memcpy (&d, driveDb + j, sizeof d);
         const Double4 safe = select (d > 0.0, d, zero);
-        const Double4 b = expm1 (safe * cellunits::kNeperPerDb);
+        const Double4 b = expm1 (safe * kNeperPerDb);
         __builtin_memcpy (out.b + j, &b, sizeof b);
     }
     for (int j = 0; j < whole; j += 4)
@@ -95,7 +84,7 @@ KESTRA_CELL_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRu
         __builtin_memcpy (&r, out.r + j, sizeof r);
         __builtin_memcpy (&nepers, out.D + j, sizeof nepers);
         const Int4 lit = d > 0.0;
-        const Double4 dB = nepers * cellunits::kDbPerNeper;
+        const Double4 dB = nepers * kDbPerNeper;
         const Double4 d2 = dB * dB;
         const Double4 d4 = d2 * d2;
         const Double4 k = (attackCoef * d4) / (nepers * (d4 + knee4));
@@ -125,7 +114,7 @@ template <bool kUsual>
 inline void Cell::setTarget (Drive& x, double nepers) const noexcept
 {
     x.D = nepers;
-    x.d = nepers * cellunits::kDbPerNeper;
+    x.d = nepers * kDbPerNeper;
     x.k = 0.0;
     if (x.d <= 0.0)
         return;
@@ -165,7 +154,7 @@ inline void Cell::setTarget (Drive& x, double nepers) const noexcept
 }
 
 template <bool kUsual>
-KESTRA_CELL_INLINE double Cell::chargeAs (const Drive& drive) noexcept
+KESTRA_INLINE double Cell::chargeAs (const Drive& drive) noexcept
 {
     const Drive* x = &drive;
     Drive transferred;
@@ -250,13 +239,13 @@ KESTRA_CELL_INLINE double Cell::chargeAs (const Drive& drive) noexcept
     return u;
 }
 
-KESTRA_CELL_INLINE double Cell::charge (const Drive& drive) noexcept
+KESTRA_INLINE double Cell::charge (const Drive& drive) noexcept
 {
     return chargeAs<false> (drive);
 }
 
 template <bool kUsual>
-KESTRA_CELL_INLINE void Cell::finishStep (double du, double dv, double l, double p) noexcept
+KESTRA_INLINE void Cell::finishStep (double du, double dv, double l, double p) noexcept
 {
     // Traps fill while the cell is lit and leak back; a filling trap takes charge
     // out of the cell in proportion to u and v.
@@ -282,13 +271,13 @@ KESTRA_CELL_INLINE void Cell::finishStep (double du, double dv, double l, double
 }
 
 template <bool kUsual>
-KESTRA_CELL_INLINE double Cell::stepAs (const Drive& drive) noexcept
+KESTRA_INLINE double Cell::stepAs (const Drive& drive) noexcept
 {
     chargeAs<kUsual> (drive);
     return dischargeAs<kUsual>();
 }
 
-KESTRA_CELL_INLINE double Cell::step (const Drive& drive) noexcept
+KESTRA_INLINE double Cell::step (const Drive& drive) noexcept
 {
     return stepAs<false> (drive);
 }
@@ -316,7 +305,7 @@ inline Cell::UsualRun Cell::startUsualRun() const noexcept
 // w. The other divisions run beside it. Steps too large for the short forms
 // (only with extreme settings) take the full functions.
 template <bool kWide>
-KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
+KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
 {
     // u + v, taken from the last step's l: its decay scaled u and v alike by
     // 1 + w, so their sum follows from l without waiting for either.
@@ -462,7 +451,7 @@ KESTRA_CELL_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexce
 // The alternative memory model: v follows the charge that the light source's
 // saturation implies for the present u, charging with the memory time
 // constant and falling no faster than its own decay.
-KESTRA_CELL_INLINE void Cell::settleAltMemory() noexcept
+KESTRA_INLINE void Cell::settleAltMemory() noexcept
 {
     if (u < 1e-10)
         u = 0.0;
@@ -476,7 +465,7 @@ KESTRA_CELL_INLINE void Cell::settleAltMemory() noexcept
 }
 
 template <bool kUsual>
-KESTRA_CELL_INLINE double Cell::dischargeAs() noexcept
+KESTRA_INLINE double Cell::dischargeAs() noexcept
 {
     if (kUsual || panelInv > 0.0)
     {

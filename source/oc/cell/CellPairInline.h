@@ -8,7 +8,7 @@
 namespace oc
 {
 #if defined(__GNUC__)
-KESTRA_CELL_INLINE void CellPair::start (const Cell& a, const Cell& b) noexcept
+KESTRA_INLINE void CellPair::start (const Cell& a, const Cell& b) noexcept
 {
     cell[0] = a;
     cell[1] = b;
@@ -25,7 +25,7 @@ KESTRA_CELL_INLINE void CellPair::start (const Cell& a, const Cell& b) noexcept
     pack();
 }
 
-KESTRA_CELL_INLINE void CellPair::finish (Cell& a, Cell& b) const noexcept
+KESTRA_INLINE void CellPair::finish (Cell& a, Cell& b) const noexcept
 {
     CellPair copy = *this;
     copy.unpack();
@@ -33,7 +33,7 @@ KESTRA_CELL_INLINE void CellPair::finish (Cell& a, Cell& b) const noexcept
     b = copy.cell[1];
 }
 
-KESTRA_CELL_INLINE void CellPair::pack() noexcept
+KESTRA_INLINE void CellPair::pack() noexcept
 {
     const Cell& a = cell[0];
     const Cell& b = cell[1];
@@ -52,7 +52,7 @@ KESTRA_CELL_INLINE void CellPair::pack() noexcept
     lanes.carried = carry (ra, rb);
 }
 
-KESTRA_CELL_INLINE void CellPair::unpack() noexcept
+KESTRA_INLINE void CellPair::unpack() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
@@ -79,7 +79,7 @@ KESTRA_CELL_INLINE void CellPair::unpack() noexcept
 }
 
 template <bool kWide, int N>
-KESTRA_CELL_INLINE void CellPair::run (const Cell::DriveRun<N>& drives, int n, double* gainA, double* gainB) noexcept
+KESTRA_INLINE void CellPair::run (const Cell::DriveRun<N>& drives, int n, double* gainA, double* gainB) noexcept
 {
     // Local copies, which the stores of the gains cannot alias: the compiler
     // keeps them in registers from step to step.
@@ -128,7 +128,7 @@ KESTRA_CELL_INLINE void CellPair::run (const Cell::DriveRun<N>& drives, int n, d
 
 // Cell::stepUsual's arithmetic on both lanes, in its order, for a step that
 // both runs can take; false, with nothing changed, where one cannot.
-KESTRA_CELL_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec b, Vec r, Vec D, Vec k, double& ga,
+KESTRA_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec b, Vec r, Vec D, Vec k, double& ga,
                                                 double& gb) noexcept
 {
     auto select = [] (Mask m, Vec x, Vec y) { return (Vec) ((m & (Mask) x) | (~m & (Mask) y)); };
@@ -203,7 +203,7 @@ KESTRA_CELL_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c,
 
 // The end of a step for lanes that leave the series form or snap to zero, as
 // Cell::stepUsual does it.
-KESTRA_CELL_INLINE void CellPair::settleLanes (Lanes& s) noexcept
+KESTRA_INLINE void CellPair::settleLanes (Lanes& s) noexcept
 {
     bool scaled[2] = { true, true }, series[2];
     for (int c = 0; c < 2; ++c)

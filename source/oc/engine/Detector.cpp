@@ -1,4 +1,5 @@
 #include "oc/engine/Detector.h"
+#include "oc/math/Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace oc::detector
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586476925;
 }
 
 double onePoleCoef (double hz, double N) noexcept

@@ -34,13 +34,5 @@ namespace detector
     // referenceDb is the detector level the threshold is relative to.
     Stage stage (double thresholdDb, double ratio, double shelfDb, double shelfHz, double kneeExponent,
                  double referenceDb, double N) noexcept;
-
-    // Per-channel state of one stage flavour.
-    struct StageState
-    {
-        double q = 0.0;      // shelf input state
-        double s = 0.0;      // feedback shelf state
-        double env = 0.0;    // follower
-    };
 } // namespace detector
 } // namespace oc

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "oc/math/Constants.h"
 #include "oc/math/Pair.h"
 #include "oc/math/Quad.h"
 
+#include <cstddef>
 #include <cmath>
 #include <type_traits>
 
@@ -23,6 +25,7 @@ public:
 
     static constexpr int kHalf = (Taps + 1) / 2;     // M
     static constexpr int kOdd = kHalf / 2;           // odd taps on one side
+    static constexpr std::size_t kOddSize = static_cast<std::size_t> (kOdd);
     static constexpr int kDelay = (Taps - 1) / 2;    // group delay at the fast rate
     static constexpr int kInterpLen = 32;
     static constexpr int kDecimLen = 64;
@@ -32,7 +35,7 @@ public:
     // Odd coefficients h_1, h_3, ... and the centre, normalised to unity DC gain.
     struct Design
     {
-        double odd[kOdd];
+        double odd[kOddSize];
         double centre;
     };
 
@@ -40,7 +43,6 @@ public:
 
     static Design design() noexcept
     {
-        constexpr double pi = 3.14159265358979323846;
         const double beta = B / 10.0;
         Design d {};
         double sum = 0.0;
@@ -48,7 +50,7 @@ public:
         {
             const int k = 2 * j + 1;
             const double x = (double) k / kHalf;
-            d.odd[j] = std::sin (pi * k / 2.0) / (pi * k) * besselI0 (beta * std::sqrt (1.0 - x * x)) / besselI0 (beta);
+            d.odd[j] = std::sin (kPi * k / 2.0) / (kPi * k) * besselI0 (beta * std::sqrt (1.0 - x * x)) / besselI0 (beta);
             sum += d.odd[j];
         }
         const double r = 0.5 + 2.0 * sum;
@@ -161,7 +163,7 @@ public:
     // The odd coefficients and the centre (in single precision, as listed),
     // each in every lane of T: the filters multiply by them straight from
     // memory instead of spreading each into a register first.
-    T hLanes[kOdd] = {};
+    T hLanes[kOddSize] = {};
     T centreLanes = T (0.5f), twoCentreLanes = T (1.0f);
     T interp[2 * kInterpLen] = {};
     int interpPos = 0;

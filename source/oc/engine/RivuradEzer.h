@@ -61,9 +61,6 @@ public:
     // external key, one channel per engine channel.
     void process (float* const* io, int numSamples, const float* const* key) noexcept;
 
-    // 2 or 4 oversampled samples of x through the interpolator pair.
-    void up (HalfBand<47, 65>& first, HalfBand<23, 90>& second, float x, float* out) noexcept;
-
     const Curves& curves() const noexcept { return curveSet; }
     Cell& cell (int channel) noexcept { return cells[channel]; }
     const Cell& cell (int channel) const noexcept { return cells[channel]; }

@@ -1,4 +1,5 @@
 #include "oc/key/KeyChain.h"
+#include "oc/math/ForceInline.h"
 #include "oc/math/Ramp.h"
 
 #include <algorithm>
@@ -176,10 +177,7 @@ void KeyChain::process (const float* const* key, const float* const* ext, float*
 // overlap, on local copies of the states (which the compiler can keep in
 // registers; members it must reload). Inlined into both the baseline and the
 // AVX2 loop, which compile it for their instruction sets.
-#if defined(__GNUC__)
-__attribute__ ((always_inline))
-#endif
-inline void KeyChain::runStretch (const Stretch& s) noexcept
+KESTRA_INLINE void KeyChain::runStretch (const Stretch& s) noexcept
 {
     key::SlopeFilter::States hpStates = hp.states;
     key::Eq::States eqStates = eq.takeStates ();

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "oc/key/KeyParams.h"
-#include "oc/math/WideArithmetic.h"
 #include "oc/key/Eq.h"
+#include "oc/key/KeyParams.h"
 #include "oc/key/SlopeFilter.h"
+#include "oc/math/Constants.h"
+#include "oc/math/WideArithmetic.h"
 
 namespace oc
 {
@@ -15,9 +16,6 @@ class KeyChain
 {
 public:
     static constexpr int kMaxChannels = 2;
-
-    // Samples of this magnitude or more (and non-finite ones) are treated as 0.
-    static constexpr double kMaxInput = 10000.0;
 
     void prepare (double sampleRate) noexcept;
 

@@ -3,13 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-// Inlined wherever they are used, so that they compile with the caller's
-// instruction set (the engine's loop has an AVX2 build) and need no call.
-#if defined(__GNUC__)
-#define KESTRA_MATH_INLINE inline __attribute__ ((always_inline))
-#else
-#define KESTRA_MATH_INLINE inline
-#endif
+#include "oc/math/ForceInline.h"
 
 namespace oc
 {
@@ -66,7 +60,7 @@ namespace fastmath
     // t^4 / 4 < 6e-11; T as for expm1Small. Two multiply-adds deep: the
     // cell's serial chain runs through here.
     template <typename T>
-    KESTRA_MATH_INLINE T log1pSeries (T t) noexcept
+    KESTRA_INLINE T log1pSeries (T t) noexcept
     {
         return t + (t * t) * (t * (1.0 / 3) - 0.5);
     }
@@ -76,7 +70,7 @@ namespace fastmath
     // ln m = ln c + ln(1 + t) with |t| <= 1/256, where a degree 3 series is
     // good to 6e-11. No division on the way: the cell's serial chain runs
     // through here once per sample. ln 1 comes out exactly 0.
-    KESTRA_MATH_INLINE double log (double x) noexcept
+    KESTRA_INLINE double log (double x) noexcept
     {
         constexpr int kShift = 52 - LogTable::kBits;
         constexpr std::uint64_t kMantissa = 0x000fffffffffffffull;
@@ -92,7 +86,7 @@ namespace fastmath
         return ((double) ex * kLn2 + kLogTable.logCentre[slice]) + log1pSeries (t);
     }
 
-    KESTRA_MATH_INLINE double log1p (double x) noexcept
+    KESTRA_INLINE double log1p (double x) noexcept
     {
         return log (1.0 + x);
     }
@@ -100,7 +94,7 @@ namespace fastmath
     // e^x - 1 for |x| <= ln2 / 2, degree 8, relative error below 2e-10. T is
     // double or a vector of doubles (FastMath4.h), which do the same arithmetic.
     template <typename T>
-    KESTRA_MATH_INLINE T expm1Small (T x) noexcept
+    KESTRA_INLINE T expm1Small (T x) noexcept
     {
         const T x2 = x * x;
         const T x4 = x2 * x2;
@@ -115,13 +109,13 @@ namespace fastmath
     // x^3 / 24 < 1e-10. Two multiply-adds deep: most of the cell's charge
     // steps are this small. T as for expm1Small.
     template <typename T>
-    KESTRA_MATH_INLINE T expm1Tiny (T x) noexcept
+    KESTRA_INLINE T expm1Tiny (T x) noexcept
     {
         return x + (x * x) * (0.5 + x * (1.0 / 6));
     }
 
     // e^x for |x| < 700: 2^k times e^r, |r| <= ln2 / 2.
-    KESTRA_MATH_INLINE double exp (double x) noexcept
+    KESTRA_INLINE double exp (double x) noexcept
     {
         const double t = x * kLog2e;
         const double k = (double) (std::int64_t) (t + (t >= 0.0 ? 0.5 : -0.5));
@@ -133,7 +127,7 @@ namespace fastmath
     }
 
     // Relative accuracy is kept near 0.
-    KESTRA_MATH_INLINE double expm1 (double x) noexcept
+    KESTRA_INLINE double expm1 (double x) noexcept
     {
         return (x > -0.34657 && x < 0.34657) ? expm1Small (x) : exp (x) - 1.0;
     }

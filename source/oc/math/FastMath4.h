@@ -19,25 +19,25 @@ namespace x4
     typedef std::int64_t Int4 __attribute__ ((vector_size (32)));
     typedef std::int32_t Int4x32 __attribute__ ((vector_size (16)));
 
-    KESTRA_MATH_INLINE Double4 select (Int4 mask, Double4 a, Double4 b) noexcept
+    KESTRA_INLINE Double4 select (Int4 mask, Double4 a, Double4 b) noexcept
     {
         return (Double4) ((mask & (Int4) a) | (~mask & (Int4) b));
     }
 
-    KESTRA_MATH_INLINE Double4 splat (double x) noexcept
+    KESTRA_INLINE Double4 splat (double x) noexcept
     {
         return Double4 { x, x, x, x };
     }
 
     // A whole number of magnitude below 2^52, held as an integer lane, as a double.
-    KESTRA_MATH_INLINE Double4 toDouble (Int4 n) noexcept
+    KESTRA_INLINE Double4 toDouble (Int4 n) noexcept
     {
         constexpr double kMagic = 4503599627370496.0;    // 2^52
         const Int4 magicBits = (Int4) splat (kMagic);
         return (Double4) (magicBits + n) - kMagic;
     }
 
-    KESTRA_MATH_INLINE Double4 log (Double4 x) noexcept
+    KESTRA_INLINE Double4 log (Double4 x) noexcept
     {
         constexpr int kShift = 52 - LogTable::kBits;
         constexpr std::int64_t kMantissa = 0x000fffffffffffffll;
@@ -55,7 +55,7 @@ namespace x4
     }
 
     // For |x| < 700 (arguments are clamped to that range).
-    KESTRA_MATH_INLINE Double4 exp (Double4 x) noexcept
+    KESTRA_INLINE Double4 exp (Double4 x) noexcept
     {
         x = select (x < -700.0, splat (-700.0), x);
         x = select (x > 700.0, splat (700.0), x);
@@ -69,7 +69,7 @@ namespace x4
         return (1.0 + expm1Small (r)) * (Double4) scaleBits;
     }
 
-    KESTRA_MATH_INLINE Double4 expm1 (Double4 x) noexcept
+    KESTRA_INLINE Double4 expm1 (Double4 x) noexcept
     {
         const Int4 small = (x > -0.34657) & (x < 0.34657);
         return select (small, expm1Small (x), exp (x) - 1.0);

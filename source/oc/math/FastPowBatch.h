@@ -27,13 +27,13 @@ namespace simd
     template <> struct Lanes<8> { using F = Float8; using I = Int8; };
 
     template <typename F, typename I>
-    KESTRA_MATH_INLINE F select (I mask, F a, F b) noexcept
+    KESTRA_INLINE F select (I mask, F a, F b) noexcept
     {
         return (F) ((mask & (I) a) | (~mask & (I) b));
     }
 
     template <typename F, typename I>
-    KESTRA_MATH_INLINE F log2 (F x) noexcept
+    KESTRA_INLINE F log2 (F x) noexcept
     {
         I bits = (I) x;
         const I e = (bits - 0x3f3504f3) >> 23;
@@ -46,7 +46,7 @@ namespace simd
     }
 
     template <typename F, typename I>
-    KESTRA_MATH_INLINE F exp2 (F x) noexcept
+    KESTRA_INLINE F exp2 (F x) noexcept
     {
         const F lo = x - x - 125.0f;
         const F hi = x - x + 126.0f;
@@ -64,7 +64,7 @@ namespace simd
     // 1/sqrt(a) for a >= 1: the classic bit estimate refined by three Newton
     // steps, good to single precision.
     template <typename F, typename I>
-    KESTRA_MATH_INLINE F rsqrt (F a) noexcept
+    KESTRA_INLINE F rsqrt (F a) noexcept
     {
         F y = (F) (0x5f3759df - ((I) a >> 1));
         const F half = a * 0.5f;
@@ -78,7 +78,7 @@ namespace simd
 
 // out[i] = x[i]^y for i < n; n a multiple of W.
 template <int W = 4>
-KESTRA_MATH_INLINE void fastPowBatch (const float* x, float y, float* out, int n) noexcept
+KESTRA_INLINE void fastPowBatch (const float* x, float y, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
     using F = typename simd::Lanes<W>::F;
@@ -111,7 +111,7 @@ KESTRA_MATH_INLINE void fastPowBatch (const float* x, float y, float* out, int n
 
 // out[i] = log2 x[i] for i < n (n a multiple of W), x[i] positive and normal.
 template <int W = 4>
-KESTRA_MATH_INLINE void fastLog2Batch (const float* x, float* out, int n) noexcept
+KESTRA_INLINE void fastLog2Batch (const float* x, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
     using F = typename simd::Lanes<W>::F;
@@ -132,7 +132,7 @@ KESTRA_MATH_INLINE void fastLog2Batch (const float* x, float* out, int n) noexce
 // The second-harmonic generator's soft limit: out[i] = h / sqrt((h s)^2 + 1)
 // for h = x[i] (n a multiple of W).
 template <int W = 4>
-KESTRA_MATH_INLINE void softLimitBatch (const float* x, float s, float* out, int n) noexcept
+KESTRA_INLINE void softLimitBatch (const float* x, float s, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
     using F = typename simd::Lanes<W>::F;

@@ -19,10 +19,10 @@ struct StereoCompInside
     StereoComp::Path& activePathRef () { return c.activePathRef (); }
     StereoComp::Path (&paths ())[2] { return c.paths; }
     int& switchState () { return c.switchState; }
-    bool& learned () { return c.learned; }
-    double& matchDb () { return c.matchDb; }
+    bool& learned () { return c.levelMatch.learned; }
+    double& matchDb () { return c.levelMatch.matchDb; }
     int& fadeCount () { return c.fadeCount; }
-    int& avgCount () { return c.avgCount; }
+    int& avgCount () { return c.levelMatch.avgCount; }
     int& waitLen () { return c.waitLen; }
     int& srcA () { return c.srcA; }
     int& srcB () { return c.srcB; }

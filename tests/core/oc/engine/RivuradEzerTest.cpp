@@ -354,6 +354,8 @@ TEST (RivuradEzer, WideAndBaselineLoopsAgree)
     // the output must stay within single-precision agreement of the baseline
     // loop over a dense, strongly compressed signal, on every path: linked and
     // unlinked stereo, an external key, both oversampling factors.
+    if (! oc::processorHasWideArithmetic())
+        GTEST_SKIP() << "this processor has no AVX2 with fused multiply-add";
     struct Case { double fs; int channels; bool link; bool withKey; };
     for (auto c : { Case { 48000.0, 2, true, false }, Case { 48000.0, 2, false, true },
                     Case { 96000.0, 1, true, false }, Case { 44100.0, 1, true, true } })
@@ -411,6 +413,8 @@ TEST (RivuradEzer, WideRegistersStepTheCellsAlike)
     // context), and so must the cells' gains. Two different knob sets and keys
     // keep the cells apart; the level changes make them charge, hold and
     // release, and the quiet stretches let their memories run empty.
+    if (! oc::processorHasWideRegisters())
+        GTEST_SKIP() << "this processor has no AVX-512 with 256-bit vectors";
     const double fs = 48000.0;
     const int n = 24000;
     std::vector<float> out[2][2];

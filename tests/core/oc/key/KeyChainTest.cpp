@@ -318,6 +318,8 @@ TEST (KeyChain, WideAndBaselineLoopsAgree)
     // The AVX2 loop (where the processor has it) fuses the sections'
     // multiplies and adds; through every glide and fade of the schedule its
     // key must stay within single-precision agreement of the baseline loop's.
+    if (! oc::processorHasWideArithmetic ())
+        GTEST_SKIP () << "this processor has no AVX2 with fused multiply-add";
     const Schedule s;
     EXPECT_LT (worstDifference (s.render (64, true), s.render (64, false)), 1e-6);
 }
