@@ -103,19 +103,26 @@ Servers::Servers()
         peer = std::make_unique<JackPeer> (serverName);
     }
 
-    // Xvfb picks a free display and writes its number to our pipe.
-    xvfb = std::make_unique<Process> (std::vector<std::string> { "Xvfb", "-displayfd", "1", "-nolisten", "tcp" });
-    // (Its complaints about displays already taken come first.)
-    static const std::regex number ("(?:^|\\n)(\\d+)\\n");
-    std::smatch m;
-    if (! xvfb->waitForOutput ([&] (const std::string& s) { return std::regex_search (s, m, number); }, kStartTimeout))
+    // A display of our own, away from the low numbers: JUCE, loaded by other
+    // tests running beside these, opens display 0 when none is set, and
+    // would lose it when this one goes.
+    for (int attempt = 0; attempt < 40 && display.empty(); ++attempt)
     {
-        reason = "the virtual display did not start: " + xvfb->output();
-        return;
+        const int number = 200 + (int) ((getpid() + attempt * 7) % 700);
+        if (access (("/tmp/.X" + std::to_string (number) + "-lock").c_str(), F_OK) == 0)
+            continue;
+        xvfb = std::make_unique<Process> (std::vector<std::string> { "Xvfb", ":" + std::to_string (number), "-nolisten", "tcp" });
+        const auto socket = "/tmp/.X11-unix/X" + std::to_string (number);
+        const auto until = std::chrono::steady_clock::now() + kStartTimeout;
+        while (xvfb->running() && access (socket.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (50ms);
+        if (xvfb->running() && access (socket.c_str(), F_OK) == 0)
+            display = ":" + std::to_string (number);
+        else
+            xvfb->stop();
     }
-    const auto out = xvfb->output();
-    std::regex_search (out, m, number);
-    display = ":" + m[1].str();
+    if (display.empty())
+        reason = "the virtual display did not start: " + (xvfb != nullptr ? xvfb->output() : std::string());
 }
 
 Servers::~Servers()
@@ -136,47 +143,61 @@ Servers::~Servers()
 HostRun Servers::run (const RunOptions& o)
 {
     HostRun r;
-    const std::string client = "kestra-jalv-" + std::to_string (++runs);
-    // -s lists the ports hidden from controls too, among them the host's
-    // bypass switch ("enabled"), so that -c can set it.
-    std::vector<std::string> argv { "stdbuf", "-oL", "-eL", "jalv.gtk3", "-g", "-s", "-d", "--jack-name=" + client, "-x" };
-    for (const auto& c : o.controls)
-        argv.push_back ("--control=" + c);
-    if (! o.stateDir.empty())
-        argv.push_back ("--load=" + o.stateDir);
-    if (! o.preset.empty())
-        argv.push_back ("--preset=" + o.preset);
-    argv.push_back (KESTRA_LV2_URI);
-
-    Process jalv (argv, { { "DISPLAY", display },
-                          { "LV2_PATH", bundleParent() + ":/usr/lib/lv2" },
-                          { "JACK_DEFAULT_SERVER", serverName },
-                          { "JACK_NO_START_SERVER", "1" },
-                          { "NO_AT_BRIDGE", "1" },
-                          { "GTK_A11Y", "none" } });
-
     peer->setLevels (o.mainAmplitude, o.keyAmplitude);
-    // jalv registers its ports first and activates its client later.
-    const auto end = std::chrono::steady_clock::now() + kStartTimeout;
-    while (! (peer->hasPort (client + ":audio_out_2") && peer->connectTo (client, o.connectKey)))
+
+    // On a loaded machine the server may turn a new client away now and
+    // then; jalv then ends at once, and is started again.
+    std::unique_ptr<Process> jalv;
+    std::string client;
+    for (int attempt = 0; attempt < 3 && jalv == nullptr; ++attempt)
     {
-        if (! jalv.running() || std::chrono::steady_clock::now() > end)
+        client = "kestra-jalv-" + std::to_string (++runs);
+        // -s lists the ports hidden from controls too, among them the host's
+        // bypass switch ("enabled"), so that -c can set it.
+        std::vector<std::string> argv { "stdbuf", "-oL", "-eL", "jalv.gtk3", "-g", "-s", "-d", "--jack-name=" + client, "-x" };
+        for (const auto& c : o.controls)
+            argv.push_back ("--control=" + c);
+        if (! o.stateDir.empty())
+            argv.push_back ("--load=" + o.stateDir);
+        if (! o.preset.empty())
+            argv.push_back ("--preset=" + o.preset);
+        argv.push_back (KESTRA_LV2_URI);
+
+        jalv = std::make_unique<Process> (argv, std::map<std::string, std::string> {
+                                                    { "DISPLAY", display },
+                                                    { "LV2_PATH", bundleParent() + ":/usr/lib/lv2" },
+                                                    { "JACK_DEFAULT_SERVER", serverName },
+                                                    { "JACK_NO_START_SERVER", "1" },
+                                                    { "NO_AT_BRIDGE", "1" },
+                                                    { "GTK_A11Y", "none" } });
+
+        // jalv registers its ports first and activates its client later.
+        const auto end = std::chrono::steady_clock::now() + kStartTimeout;
+        while (! (peer->hasPort (client + ":audio_out_2") && peer->connectTo (client, o.connectKey)))
         {
-            r.failure = "jalv did not start, or its ports could not be connected";
-            r.log = jalv.output();
-            return r;
+            if (! jalv->running() || std::chrono::steady_clock::now() > end)
+            {
+                r.log += jalv->output();
+                jalv.reset();
+                break;
+            }
+            std::this_thread::sleep_for (50ms);
         }
-        std::this_thread::sleep_for (50ms);
+    }
+    if (jalv == nullptr)
+    {
+        r.failure = "jalv did not start, or its ports could not be connected";
+        return r;
     }
 
     const size_t frames = (size_t) std::lround (o.seconds * peer->sampleRate());
     const bool recorded = peer->record (frames, 30.0 + 10.0 * o.seconds);
     // The host's controls take in the plug-in's reports some 30 times a second.
     std::this_thread::sleep_for (300ms);
-    const bool alive = jalv.running();
-    jalv.stop();
+    const bool alive = jalv->running();
+    jalv->stop();
 
-    r.log = jalv.output();
+    r.log = jalv->output();
     r.shown = reportedValues (r.log);
     r.left = peer->recorded (0);
     r.right = peer->recorded (1);
