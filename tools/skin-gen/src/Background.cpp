@@ -296,13 +296,45 @@ void paintKeySection (Canvas& c)
     }
 }
 
+// The equaliser's brand mark: a small tessellation of seven hexagons, the
+// middle one in amber.
+void paintTesselMark (Canvas& c, double designX, double designY)
+{
+    const double size = 5.4, gap = 1.1;                   // hexagon radius and gap, design pixels
+    const double step = std::sqrt (3.0) * size + gap;
+    juce::Path cells[2];
+    for (int i = 0; i < 7; ++i)
+    {
+        const double a = (i - 1) * kPi / 3.0;
+        const double hx = i == 0 ? 0.0 : step * std::sin (a + kPi / 6.0);
+        const double hy = i == 0 ? 0.0 : -step * std::cos (a + kPi / 6.0);
+        juce::Path hex;
+        for (int k = 0; k < 6; ++k)
+        {
+            const double b = k * kPi / 3.0;
+            const auto px = float (X (designX + hx + size * std::sin (b)));
+            const auto py = float (Y (designY + hy - size * std::cos (b)));
+            k == 0 ? hex.startNewSubPath (px, py) : hex.lineTo (px, py);
+        }
+        hex.closeSubPath();
+        cells[i == 0 ? 0 : 1].addPath (hex);
+    }
+    const auto amber = rasterise (cells[0], c.width(), c.height());
+    const auto cream = rasterise (cells[1], c.width(), c.height());
+    c.fillMask (amber, Rgba::hex (0x000000, 0.5f), 0, 2);
+    c.fillMask (cream, Rgba::hex (0x000000, 0.5f), 0, 2);
+    c.fillMask (amber, Rgba::hex (0xe0a030));
+    c.fillMask (cream, kCaption);
+}
+
 void paintStrip (Canvas& c)
 {
     const auto& f = panel::kStripFrame;
-    paintPlate (c, imageBox (f, 7.0), 0xc4d3e6, 0.160);
+    paintPlate (c, imageBox (f, 7.0), 0x9db2cf, 0.200);
     const double cx = f.centreX();
-    printText (c, "TESSEL", Face::bold, 30.0, 0.30, cx, 58.0, kCaption);
-    printText (c, "CONSOLE  EQ", Face::bold, 9.5, 0.30, cx, 88.0, Rgba::hex (0x9aa3b0));
+    paintTesselMark (c, cx, 38.0);
+    printText (c, "TESSEL", Face::bold, 30.0, 0.30, cx, 78.0, kCaption);
+    printText (c, "CONSOLE  EQ", Face::bold, 9.5, 0.30, cx, 106.0, Rgba::hex (0x9aa6b6));
 
     // Dividers between the knob rows and above the switches.
     const double x0 = f.x + 14.0, x1 = f.right() - 14.0;

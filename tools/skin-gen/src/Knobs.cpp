@@ -23,17 +23,24 @@ Rgba spunMetal (double rho, double theta, double grooveScale, uint32_t ringSeed)
     const double marks = 0.55 * valueNoise (rho * grooveScale, 0.5, ringSeed)
                          + 0.30 * valueNoise (rho * grooveScale * 3.1, 7.5, ringSeed + 1)
                          + 0.15 * valueNoise (rho * grooveScale * 0.23, 3.5, ringSeed + 2);
-    // Light from above: the face is slightly domed, brighter towards the top.
-    const double dome = 0.06 * std::cos (theta) * rho;
-    // The sheen of a spun surface: two soft fans on the axis across the light.
-    const double fan = std::pow (std::abs (std::cos (theta + 0.62)), 7.0);
-    const double sheen = 0.20 * fan * smoothstep (0.0, 0.55, rho) * (1.0 - 0.35 * rho);
-    const double soft = 0.10 * (1.0 - rho * rho);          // radial glow from the centre
-    double v = 0.56 + dome + sheen + soft + 0.045 * marks;
+    // The sheen of a spun surface: a bright streak through the centre towards
+    // the light (a little left of the top) and its twin opposite, a weaker
+    // pair across them, all fading in from the centre.
+    auto lobe = [] (double a, double width)
+    {
+        const double d = std::remainder (a, kPi);
+        return std::exp (-0.5 * d * d / (width * width));
+    };
+    const double light = theta + 0.45;
+    const double fade = smoothstep (0.0, 0.7, rho);
+    const double sheen = fade * (0.30 * lobe (light, 0.30) + 0.07 * lobe (light + 0.5 * kPi, 0.45));
+    // Slightly domed: brighter towards the top, a soft glow in the middle.
+    const double dome = 0.07 * std::cos (theta) * rho + 0.06 * (1.0 - rho * rho);
+    double v = 0.46 + dome + sheen + 0.07 * marks * (0.6 + 0.4 * fade);
     // Chamfer at the rim: lit at the top, in shade at the bottom.
-    const double bevel = smoothstep (0.90, 0.985, rho);
-    v += bevel * (0.26 * std::cos (theta) - 0.05);
-    v *= 1.0 - 0.55 * smoothstep (0.985, 1.0, rho);          // dark lip where it meets the ring
+    const double bevel = smoothstep (0.90, 0.975, rho);
+    v = v * (1.0 - bevel) + bevel * (0.52 + 0.36 * std::cos (theta));
+    v *= 1.0 - 0.6 * smoothstep (0.975, 1.0, rho);           // dark lip where it meets the ring
     const float f = float (std::clamp (v, 0.0, 1.0));
     return Rgba::opaque (f * 0.985f, f * 0.99f, f);            // a touch cool, like aluminium
 }
@@ -158,15 +165,15 @@ Canvas makeTsRing()
     const double R = 0.5 * skin::kTsBodyDiameter;
     const double inner = 0.49 * R;
     const double pointerHalfWidth = 6.5;
-    const double pointerTop = 0.92 * R, pointerBottom = 0.56 * R;
+    const double pointerTop = 0.90 * R, pointerBottom = 0.555 * R;
     c.paint (kSamples, [&] (double x, double y)
     {
         const double dx = x - skin::kTsPivotX, dy = y - skin::kTsPivotY;
         const double d = std::sqrt (dx * dx + dy * dy);
         const double rho = d / R;
         const double theta = std::atan2 (dx, -dy);
-        const double k = knurl (theta, 36);
-        const double outer = (0.785 + 0.015 * k) * R;
+        const double k = knurl (theta, 44);
+        const double outer = (0.788 + 0.009 * k) * R;
         const double ringAlpha = coverage (d - outer) * coverage (inner - d);
 
         Rgba out;
