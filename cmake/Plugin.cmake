@@ -74,6 +74,8 @@ target_link_libraries(Kestra
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+include(${CMAKE_CURRENT_LIST_DIR}/Skin.cmake)
+
 # Under the sanitizers the plug-in's code (JUCE included) is instrumented too,
 # and for the fuzzer it also reports coverage.
 kestra_sanitize(Kestra)

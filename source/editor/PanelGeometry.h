@@ -70,13 +70,13 @@ struct Unit
 };
 
 constexpr Unit kUnits[2] = {
-    { { 12, 130, 301, 316 },
+    { { 12, 130, 301, 319 },
       { 32, 138, 271, 19 },
       { 41, 169, 252, 113 },
       { 47, 304, 100, 14 }, { 52, 320, 90, 87 },
       { 183, 304, 100, 14 }, { 188, 320, 90, 87 },
       { 65, 409, 99, 26 }, { 174, 409, 96, 26 } },
-    { { 417, 130, 296, 316 },
+    { { 417, 130, 296, 319 },
       { 427, 138, 270, 19 },
       { 436, 169, 250, 113 },
       { 457, 304, 100, 14 }, { 462, 320, 90, 87 },
@@ -85,7 +85,7 @@ constexpr Unit kUnits[2] = {
 };
 
 // The centre column between the units: name plate, maker's logo, MIX knob.
-constexpr Box kCentreFrame { 317, 130, 96, 316 };
+constexpr Box kCentreFrame { 317, 130, 96, 319 };
 constexpr Box kPlateArea { 323, 138, 85, 89 };
 constexpr Box kLogoArea { 325, 241, 81, 33 };
 constexpr Box kMixLabel { 315, 304, 100, 14 };
@@ -188,8 +188,8 @@ constexpr Box keyKnobLabelBounds (const Box& knob) { return { knob.x - 20, knob.
 // Equaliser strip down the right edge (x from 720 to 944).
 
 constexpr int kStripLeft = 720;
-constexpr Box kStripFrame { 722, 4, 216, 813 };
-constexpr Box kStripBrand { 722, 4, 216, 140 };     // brand mark area at the top of the strip
+constexpr Box kStripFrame { 720, 4, 220, 813 };
+constexpr Box kStripBrand { 720, 4, 220, 140 };     // brand mark area at the top of the strip
 
 struct StripKnob
 {
