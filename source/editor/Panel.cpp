@@ -90,6 +90,7 @@ RivuradEzerPanel::RivuradEzerPanel (RivuradEzerProcessor& p, std::function<void 
     setupTessel();
 
     setLookAndFeel (&look);
+    setOpaque (true);
     setWantsKeyboardFocus (true);
     setSize (panel::kDesignWidth, panel::kDesignHeight);
     lastTickSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,7 @@ private:
     void timerCallback() override;
 
     void paintKey (juce::Graphics&);
+    void drawPicture (juce::Graphics&, const juce::Image&, int layer, juce::Rectangle<float> area);
     void styleKnob (juce::Slider&);
     void styleButton (juce::Button&);
     void styleCombo (juce::ComboBox&);
@@ -111,6 +113,8 @@ private:
     Look look;
     juce::Image backgroundImage, plateImage, logoImage;
     juce::Rectangle<int> plateArea, logoArea;
+    // Copies of the background (layer 0), plate (1) and logo (2) at the sizes drawn.
+    std::map<std::int64_t, juce::Image> pictureCache;
     std::array<Unit, 2> units;
 
     juce::TextButton stereoButton { "STEREO" }, dualButton { "DUAL L/R" }, midSideButton { "MID/SIDE" };

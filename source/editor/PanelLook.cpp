@@ -227,17 +227,35 @@ void PanelLook::drawTsKnob (juce::Graphics& g, float x, float y, float width, fl
         g.drawText ("+", juce::Rectangle<float> (plus.x, plus.y, 12.0f, 12.0f), juce::Justification::centred, false);
     }
 
-    const float m = 0.82f * d, half = 0.41f * d;
-    juce::Path body;
-    body.addEllipse (juce::Rectangle<float> (m, m).withCentre ({ cx, cy }));
-    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xb2),
-                      juce::roundToInt (std::max (half * 0.22f, 4.0f)),
-                      { juce::roundToInt (half * 0.04f), juce::roundToInt (std::max (half * 0.12f, 2.0f)) })
-        .drawForPath (g, body);
-
+    const float m = 0.82f * d;
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const float scale = m / kTsBodyPixels;
     const float physical = physicalScale (g);
+
+    // The body's drop shadow is the same for every knob of a size, so it is
+    // blurred once into an image and copied on each repaint.
+    const int blur = juce::roundToInt (std::max (0.41f * d * 0.22f, 4.0f));
+    const juce::Point<int> offset { juce::roundToInt (0.41f * d * 0.04f), juce::roundToInt (std::max (0.41f * d * 0.12f, 2.0f)) };
+    const float margin = (float) (blur + 2 + std::max (std::abs (offset.x), std::abs (offset.y)));
+    const float side = m + 2.0f * margin;
+    const int pixels = std::max (1, juce::roundToInt (side * physical));
+    const std::int64_t shadowKey = pixels + (std::int64_t) juce::roundToInt (m * 100.0f) * 100000;
+    auto shadow = tsShadowCache.find (shadowKey);
+    if (shadow == tsShadowCache.end())
+    {
+        if (tsShadowCache.size() > kCacheLimit)
+            tsShadowCache.clear();
+        juce::Image image (juce::Image::ARGB, pixels, pixels, true);
+        juce::Graphics sg (image);
+        sg.addTransform (juce::AffineTransform::scale ((float) pixels / side));
+        juce::Path body;
+        body.addEllipse (margin, margin, m, m);
+        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xb2), blur, offset).drawForPath (sg, body);
+        shadow = tsShadowCache.emplace (shadowKey, image).first;
+    }
+    g.drawImageTransformed (shadow->second, juce::AffineTransform::scale (side / (float) pixels)
+                                                .translated (cx - 0.5f * side, cy - 0.5f * side));
+
     auto drawLayer = [&] (const juce::Image& image, int layer, float rotation)
     {
         if (! image.isValid())
@@ -269,6 +287,12 @@ void PanelLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
 
     if (on)
     {
+        // The glow lies mostly outside the button, where it cannot paint; the
+        // part inside keeps to the rounded corners instead of squaring them.
+        const juce::Graphics::ScopedSaveState saved (g);
+        juce::Path corners;
+        corners.addRoundedRectangle (0.0f, 0.0f, w + 1.0f, h + 1.0f, r + 0.5f);
+        g.reduceClipRegion (corners);
         g.setColour ((red ? kRed : kAccent).withAlpha ((juce::uint8) 0x40));
         g.drawRoundedRectangle (box.expanded (1.0f), r + 1.0f, 2.0f);
     }

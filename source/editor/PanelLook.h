@@ -49,6 +49,8 @@ public:
     // The same for the main knob's ring (layer 0) and cap (layer 1); the
     // ring's copy is square at the knob's size.
     std::map<std::int64_t, juce::Image> knobImageCache;
+    // The equaliser knob body's drop shadow, by image size and body size.
+    std::map<std::int64_t, juce::Image> tsShadowCache;
 
     // The copy of `image` that a cache holds for a target width of `width`
     // pixels (and height `height`, or the image's aspect when 0).

@@ -134,9 +134,10 @@ TEST_F (LookTest, EqualiserKnobsShowOneDotPerStep)
 
         auto marked = [&] (float angle, float dx) {
             const auto corner = onCircle (centre(), 0.47f * d, angle).translated (dx, -2.0f);
+            // The middle of the box: the last dot of the scale touches its corner.
             int light = 0;
-            for (int y = 0; y < 12; ++y)
-                for (int x = 0; x < 12; ++x)
+            for (int y = 3; y < 10; ++y)
+                for (int x = 3; x < 10; ++x)
                     light += isLight (image.getPixelAt ((int) corner.x + x, (int) corner.y + y)) ? 1 : 0;
             return light > 2;
         };

@@ -33,12 +33,13 @@ struct AudioThread
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     std::thread thread { [this] {
-        juce::AudioBuffer<float> buffer (2, 256);
+        const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, 256);
         juce::MidiBuffer midi;
         juce::Random random (3);
         while (! stop.load())
         {
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < 256; ++i)
                     buffer.setSample (c, i, random.nextFloat() - 0.5f);
             plugin.processBlock (buffer, midi);
@@ -59,21 +60,17 @@ class HostEditor : public ::testing::TestWithParam<Format>
 protected:
     void SetUp() override
     {
-        // JUCE's LV2 host embeds the plug-in's interface in a native window.
+        // JUCE's LV2 host makes the plug-in's interface only inside a native
+        // window, which needs a display.
         if (GetParam() == Format::lv2 && std::getenv ("DISPLAY") == nullptr)
             GTEST_SKIP() << "no display";
     }
 
-    // Opens the editor as a host does; on a display it is also put on screen.
+    // Opens the editor as a host does before it embeds it in its window.
     static std::unique_ptr<juce::AudioProcessorEditor> open (juce::AudioPluginInstance& p)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-        if (editor != nullptr && std::getenv ("DISPLAY") != nullptr)
-        {
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            editor->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         return editor;
     }
 };
