@@ -44,6 +44,30 @@ void BM_PanelFullRepaint (benchmark::State& state)
 }
 BENCHMARK (BM_PanelFullRepaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond)->UseRealTime();
 
+// The same when every control has changed since the last paint (a new
+// scale, a preset loaded): nothing drawn before can be reused.
+void BM_PanelRepaintAllChanged (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    RivuradEzerEditor editor (gui().processor);
+    auto& panel = editor.getPanel();
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (944 * scale), juce::roundToInt (840 * scale), true);
+    auto paint = [&] {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        panel.paintEntireComponent (g, true);
+    };
+    paint();
+    for (auto _ : state)
+    {
+        for (auto* child : panel.getChildren())
+            child->repaint();
+        paint();
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+}
+BENCHMARK (BM_PanelRepaintAllChanged)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond)->UseRealTime();
+
 // Runs the message loop for a second with the editor open and nothing
 // moving; the counter is the process's CPU time as a share of one core.
 void BM_IdleEditorLoad (benchmark::State& state)

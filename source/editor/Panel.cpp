@@ -111,6 +111,10 @@ juce::RangedAudioParameter& RivuradEzerPanel::param (const juce::String& id) con
 
 void RivuradEzerPanel::styleKnob (juce::Slider& s)
 {
+    // A knob is drawn from several images, arcs and text; kept as an image of
+    // itself, it is drawn again only when it changes, not on every repaint
+    // of the panel around it.
+    s.setBufferedToImage (true);
     s.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     s.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 64, 20);
     s.setColour (juce::Slider::rotarySliderFillColourId, kAccent);

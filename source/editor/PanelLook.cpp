@@ -233,28 +233,31 @@ void PanelLook::drawTsKnob (juce::Graphics& g, float x, float y, float width, fl
     const float physical = physicalScale (g);
 
     // The body's drop shadow is the same for every knob of a size, so it is
-    // blurred once into an image and copied on each repaint.
+    // blurred once into an image that just holds it, and copied on each repaint.
     const int blur = juce::roundToInt (std::max (0.41f * d * 0.22f, 4.0f));
     const juce::Point<int> offset { juce::roundToInt (0.41f * d * 0.04f), juce::roundToInt (std::max (0.41f * d * 0.12f, 2.0f)) };
-    const float margin = (float) (blur + 2 + std::max (std::abs (offset.x), std::abs (offset.y)));
-    const float side = m + 2.0f * margin;
-    const int pixels = std::max (1, juce::roundToInt (side * physical));
-    const std::int64_t shadowKey = pixels + (std::int64_t) juce::roundToInt (m * 100.0f) * 100000;
+    const auto area = juce::Rectangle<float> (m, m).withCentre ({}).translated ((float) offset.x, (float) offset.y)
+                          .expanded ((float) blur + 1.0f);
+    const int pw = std::max (1, juce::roundToInt (area.getWidth() * physical));
+    const int ph = std::max (1, juce::roundToInt (area.getHeight() * physical));
+    const std::int64_t shadowKey = pw + (std::int64_t) juce::roundToInt (m * 100.0f) * 100000;
     auto shadow = tsShadowCache.find (shadowKey);
     if (shadow == tsShadowCache.end())
     {
         if (tsShadowCache.size() > kCacheLimit)
             tsShadowCache.clear();
-        juce::Image image (juce::Image::ARGB, pixels, pixels, true);
+        juce::Image image (juce::Image::ARGB, pw, ph, true);
         juce::Graphics sg (image);
-        sg.addTransform (juce::AffineTransform::scale ((float) pixels / side));
+        sg.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY())
+                             .scaled ((float) pw / area.getWidth(), (float) ph / area.getHeight()));
         juce::Path body;
-        body.addEllipse (margin, margin, m, m);
+        body.addEllipse (juce::Rectangle<float> (m, m).withCentre ({}));
         juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0xb2), blur, offset).drawForPath (sg, body);
         shadow = tsShadowCache.emplace (shadowKey, image).first;
     }
-    g.drawImageTransformed (shadow->second, juce::AffineTransform::scale (side / (float) pixels)
-                                                .translated (cx - 0.5f * side, cy - 0.5f * side));
+    g.drawImageTransformed (shadow->second,
+                            juce::AffineTransform::scale (area.getWidth() / (float) pw, area.getHeight() / (float) ph)
+                                .translated (cx + area.getX(), cy + area.getY()));
 
     auto drawLayer = [&] (const juce::Image& image, int layer, float rotation)
     {
