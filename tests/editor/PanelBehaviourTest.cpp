@@ -177,3 +177,34 @@ TEST_F (PanelTest, GraphViewIsKeptInTheProject)
     RivuradEzerEditor reopened (processor);
     EXPECT_EQ (reopened.getPanel().currentView(), 1);
 }
+
+// A stepped equaliser knob sweeps its whole range over 160 pixels of drag, a
+// gain knob over 250.
+TEST_F (PanelTest, EqualiserKnobsSweepTheirRangeOverTheirDragLength)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    auto drag = [&] (juce::Slider& s, float pixels) {
+        const auto start = s.getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        auto event = [&] (juce::Point<float> at, bool dragged) {
+            return juce::MouseEvent (source, at, left, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &s, &s, now, start, now, 1, dragged);
+        };
+        s.mouseDown (event (start, false));
+        for (int i = 1; i <= 8; ++i)
+            s.mouseDrag (event (start.translated (0.0f, -pixels * (float) i / 8.0f), true));
+        s.mouseUp (event (start.translated (0.0f, -pixels), true));
+    };
+    for (const auto& [id, length] : { std::pair { "ts.tsMid", 160.0f }, std::pair { "ts.tsHfGain", 250.0f } })
+    {
+        auto& s = slider (id);
+        s.setValue (s.getMinimum(), juce::sendNotificationSync);
+        drag (s, length * 0.9f);
+        EXPECT_GT (s.getValue(), s.getMinimum()) << id;
+        EXPECT_LT (s.getValue(), s.getMaximum()) << id;
+        s.setValue (s.getMinimum(), juce::sendNotificationSync);
+        drag (s, length + 1.0f);
+        EXPECT_EQ (s.getValue(), s.getMaximum()) << id;
+        EXPECT_EQ (param (processor, s.getComponentID().fromFirstOccurrenceOf (".", false, false)).getValue(), 1.0f);
+    }
+}
