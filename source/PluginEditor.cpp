@@ -38,8 +38,8 @@ RivuradEzerEditor::RivuradEzerEditor (RivuradEzerProcessor& p)
     addAndMakeVisible (panel);
     setResizeLimits (designPixels (kMinPercent, kDesignWidth), designPixels (kMinPercent, kDesignHeight),
                      designPixels (kMaxPercent, kDesignWidth), designPixels (kMaxPercent, kDesignHeight));
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
     setResizable (true, true);
 
     start = juce::jlimit (kMinPercent, kMaxPercent, start);

@@ -70,8 +70,6 @@ public:
 
     // The controls, for the editor window and for tests.
     juce::ComboBox& sizeMenu() noexcept { return sizeBox; }
-    Unit& unit (int index) noexcept { return units[(size_t) index]; }
-    Look& lookAndFeel() noexcept { return look; }
     const std::vector<Col>& columns() const noexcept { return cols; }
     int currentView() const noexcept { return graphView; }
     bool linked() const noexcept { return unitsLinked; }

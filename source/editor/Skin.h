@@ -7,6 +7,6 @@
 namespace skin
 {
 // The image of a skin resource (for example "knob_png"); an invalid image
-// when the plug-in was built without it.
+// for a name the skin does not have.
 juce::Image image (const char* resourceName);
 } // namespace skin

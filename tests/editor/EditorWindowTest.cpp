@@ -75,7 +75,8 @@ TEST_F (EditorWindowTest, CornerDragTo1067PixelsShows113Percent)
         EXPECT_EQ (menu.getSelectedId(), 0);
         EXPECT_EQ (menu.getText(), "113 %");
         EXPECT_EQ ((int) processor.state().state.getProperty ("uiSize"), 113);
-        EXPECT_FLOAT_EQ (editor.getPanel().getTransform().getScaleFactor(), 1067.0f / 944.0f);
+        EXPECT_FLOAT_EQ (editor.getPanel().getTransform().mat00, 1067.0f / 944.0f);
+        EXPECT_FLOAT_EQ (editor.getPanel().getTransform().mat11, 1067.0f / 944.0f);
 
         // Dragging past the limits stops at 50 % and 200 %.
         constrainer->setBoundsForComponent (&editor, { 0, 0, 5000, 5000 }, false, false, true, true);
