@@ -21,6 +21,7 @@ void RivuradEzerPanel::setupPro()
         }
         presetBox.addItem (preset.name, row);
     }
+    presetBox.setComponentID ("preset");
     presetBox.onChange = [this] {
         const int row = presetBox.getSelectedId();
         if (row < 1 || row > presets::kNumRows)

@@ -208,3 +208,27 @@ TEST_F (PanelTest, EqualiserKnobsSweepTheirRangeOverTheirDragLength)
         EXPECT_EQ (param (processor, s.getComponentID().fromFirstOccurrenceOf (".", false, false)).getValue(), 1.0f);
     }
 }
+
+// The preset row as far as the panel wires it: the menu applies a preset and
+// marks it modified, and the undo shortcuts reach the history.
+TEST_F (PanelTest, PresetMenuAndUndoShortcuts)
+{
+    auto& menu = control<juce::ComboBox> (panel, "preset");
+    menu.setSelectedId (5, juce::sendNotificationSync); // "Vocal Peak Limit"
+    EXPECT_EQ (menu.getText(), "Vocal Peak Limit");
+    EXPECT_TRUE (button ("u0.limit").getToggleState());
+
+    slider ("u0.gain").setValue (0.9, juce::sendNotificationSync);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_EQ (menu.getText(), "Vocal Peak Limit *");
+
+    EXPECT_FALSE (panel.keyPressed (juce::KeyPress ('z')));
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_NEAR (slider ("u0.gain").getValue(), 0.24465, 1e-5);
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NEAR (slider ("u0.gain").getValue(), 0.9, 1e-5);
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_NEAR (slider ("u0.gain").getValue(), 0.9, 1e-5);
+    EXPECT_FALSE (panel.keyPressed (juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0)));
+}
