@@ -3,8 +3,8 @@
 //   editor-shot OUT.png [PERCENT] [strip]
 //
 // PERCENT is 50..200 (default 100); "strip" draws only the equaliser strip.
-// The panel shows a fresh instance's settings with a few controls moved, so
-// that lit buttons and value arcs are in the picture.
+// The panel shows a factory preset that uses the key filter and the
+// equaliser, so that value arcs and turned knobs are in the picture.
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -23,18 +23,7 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     RivuradEzerProcessor processor;
-    auto set = [&processor] (const char* id, float plain) {
-        auto* p = processor.state().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    };
-    set ("scHz", 90.0f);
-    set ("bellOn", 1.0f);
-    set ("bellDb", 4.5f);
-    set ("tsHf", 2.0f);
-    set ("tsHfGain", 0.62f);
-    set ("tsMid", 3.0f);
-    set ("tsMidGain", 0.42f);
-    set ("tsHp", 1.0f);
+    processor.choosePreset (9); // "Drum Bus Glue": the key filter and the equaliser in use
 
     int code = 0;
     {
