@@ -63,9 +63,11 @@ void RivuradEzerEditor::resized()
     panel.setTransform (juce::AffineTransform::scale (scale));
 
     const int percent = juce::jlimit (kMinPercent, kMaxPercent, juce::roundToInt (scale * 100.0f));
-    scalePercent = percent;
-    if (! applyingSize)
+    // A host that sets the size it already has (some do when they open the
+    // window) has not chosen anything.
+    if (! applyingSize && percent != scalePercent)
         sizeChosenByUser = true;
+    scalePercent = percent;
 
     auto& menu = panel.sizeMenu();
     menu.setSelectedId (percent, juce::dontSendNotification);

@@ -67,6 +67,11 @@ TEST_F (EditorWindowTest, CornerDragTo1067PixelsShows113Percent)
         RivuradEzerEditor editor (processor);
         auto* constrainer = editor.getConstrainer();
         ASSERT_NE (constrainer, nullptr);
+        // A host setting the size the window already has chooses nothing.
+        editor.setBounds (editor.getBounds().translated (5, 5));
+        editor.setSize (944, 840);
+        EXPECT_FALSE (editor.wasSizeChosenByUser());
+
         constrainer->setBoundsForComponent (&editor, { 0, 0, 1067, 700 }, false, false, true, true);
         EXPECT_EQ (editor.getWidth(), 1067);
         EXPECT_NEAR (editor.getHeight(), 1067 * 840 / 944.0, 1.0);
