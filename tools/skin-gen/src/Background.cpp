@@ -72,7 +72,7 @@ void paintPlate (Canvas& c, const RoundedBox& box, uint32_t tint, double lightne
     paintShadow (c, box, Y (2.0), X (6.0), 0.55f);
     const Rgba base = Rgba::hex (tint);
     const double chamfer = X (1.6);
-    paintAround (c, box, 2, 3, [&] (double x, double y)
+    paintAround (c, box, 2, 1, [&] (double x, double y)
     {
         const double d = box.distance (x, y);
         const double a = coverage (d);
@@ -94,11 +94,11 @@ void paintGroove (Canvas& c, double x0, double y0, double x1, double y1)
     const double w = std::max (X (0.55), 1.0);
     const RoundedBox cut { x0, y0 - w, x1, y1 + w, w };
     const RoundedBox lip { x0, y0 + w, x1, y1 + w + X (0.55), X (0.55) };
-    paintAround (c, lip, 2, 3, [&] (double x, double y)
+    paintAround (c, lip, 2, 1, [&] (double x, double y)
     {
         return Rgba::hex (0xffffff, float (0.055 * coverage (lip.distance (x, y))));
     });
-    paintAround (c, cut, 2, 3, [&] (double x, double y)
+    paintAround (c, cut, 2, 1, [&] (double x, double y)
     {
         return Rgba::hex (0x000000, float (0.55 * coverage (cut.distance (x, y))));
     });
@@ -115,11 +115,11 @@ void paintVerticalGroove (Canvas& c, double designX, double designY0, double des
     const double x = X (designX);
     const RoundedBox cut { x - w, Y (designY0), x + w, Y (designY1), w };
     const RoundedBox lip { x + w, Y (designY0), x + w + X (0.55), Y (designY1), X (0.55) };
-    paintAround (c, lip, 2, 3, [&] (double px, double py)
+    paintAround (c, lip, 2, 1, [&] (double px, double py)
     {
         return Rgba::hex (0xffffff, float (0.04 * coverage (lip.distance (px, py))));
     });
-    paintAround (c, cut, 2, 3, [&] (double px, double py)
+    paintAround (c, cut, 2, 1, [&] (double px, double py)
     {
         return Rgba::hex (0x000000, float (0.55 * coverage (cut.distance (px, py))));
     });
@@ -134,7 +134,7 @@ void paintMeterWindow (Canvas& c, const panel::Box& area)
     paintShadow (c, bezel, Y (1.0), X (3.0), 0.5f);
     // Bezel: black satin; its rim catches the light at the top, the walls of
     // the opening are in shade at the top and lit at the bottom.
-    paintAround (c, bezel, 2, 3, [&] (double x, double y)
+    paintAround (c, bezel, 2, 1, [&] (double x, double y)
     {
         const double d = bezel.distance (x, y);
         const double a = coverage (d);
@@ -152,7 +152,7 @@ void paintMeterWindow (Canvas& c, const panel::Box& area)
     // Face: warm cream paper lit from behind and below, in the shade of the
     // bezel along its top edge.
     const double cx = 0.5 * (face.l + face.r), w = face.r - face.l, h = face.b - face.t;
-    paintAround (c, face, 2, 3, [&] (double x, double y)
+    paintAround (c, face, 2, 1, [&] (double x, double y)
     {
         const double a = coverage (face.distance (x, y));
         if (a <= 0)
@@ -231,7 +231,6 @@ void paintUnits (Canvas& c)
     for (const auto& unit : panel::kUnits)
     {
         paintPlate (c, imageBox (unit.frame, 7.0), 0xeef3fb, 0.150);
-        paintHorizontalGroove (c, unit.title.bottom() + 2.5, unit.title.x, unit.title.right());
         paintMeterWindow (c, unit.vu);
     }
     paintPlate (c, imageBox (panel::kCentreFrame, 7.0), 0xeef3fb, 0.138);
@@ -247,7 +246,7 @@ void paintKeySection (Canvas& c)
     // The graph sits in a recessed bezel.
     const RoundedBox well = imageBox (panel::kGraphArea.expanded (3), 6.0);
     const RoundedBox screen = imageBox (panel::kGraphArea, 4.0);
-    paintAround (c, well, 2, 3, [&] (double x, double y)
+    paintAround (c, well, 2, 1, [&] (double x, double y)
     {
         const double a = coverage (well.distance (x, y));
         if (a <= 0)
