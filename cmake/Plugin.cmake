@@ -40,7 +40,9 @@ endif()
 
 file(GLOB KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/*.cpp
-    ${CMAKE_SOURCE_DIR}/source/*.h)
+    ${CMAKE_SOURCE_DIR}/source/*.h
+    ${CMAKE_SOURCE_DIR}/source/editor/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/editor/*.h)
 target_sources(Kestra PRIVATE ${KESTRA_PLUGIN_SOURCES})
 target_include_directories(Kestra PUBLIC ${CMAKE_SOURCE_DIR}/source)
 
