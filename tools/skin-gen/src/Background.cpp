@@ -88,15 +88,20 @@ void paintPlate (Canvas& c, const RoundedBox& box, uint32_t tint, double lightne
     });
 }
 
-// A thin line engraved into the surface: a dark cut with a lit lower lip.
-void paintGroove (Canvas& c, double x0, double y0, double x1, double y1)
+// A thin line engraved into the surface, along x or along y: a dark cut
+// with a lit lip on its lower or right side.
+void paintGroove (Canvas& c, double designX0, double designY0, double designX1, double designY1)
 {
-    const double w = std::max (X (0.55), 1.0);
-    const RoundedBox cut { x0, y0 - w, x1, y1 + w, w };
-    const RoundedBox lip { x0, y0 + w, x1, y1 + w + X (0.55), X (0.55) };
+    const double w = std::max (X (0.55), 1.0), lipWidth = X (0.55);
+    const bool across = designY0 == designY1;
+    const double x0 = X (designX0), y0 = Y (designY0), x1 = X (designX1), y1 = Y (designY1);
+    const RoundedBox cut = across ? RoundedBox { x0, y0 - w, x1, y1 + w, w } : RoundedBox { x0 - w, y0, x1 + w, y1, w };
+    const RoundedBox lip = across ? RoundedBox { x0, y0 + w, x1, y1 + w + lipWidth, lipWidth }
+                                  : RoundedBox { x0 + w, y0, x1 + w + lipWidth, y1, lipWidth };
+    const float lipAlpha = across ? 0.055f : 0.04f;
     paintAround (c, lip, 2, 1, [&] (double x, double y)
     {
-        return Rgba::hex (0xffffff, float (0.055 * coverage (lip.distance (x, y))));
+        return Rgba::hex (0xffffff, float (lipAlpha * coverage (lip.distance (x, y))));
     });
     paintAround (c, cut, 2, 1, [&] (double x, double y)
     {
@@ -106,23 +111,12 @@ void paintGroove (Canvas& c, double x0, double y0, double x1, double y1)
 
 void paintHorizontalGroove (Canvas& c, double designY, double designX0, double designX1)
 {
-    paintGroove (c, X (designX0), Y (designY), X (designX1), Y (designY));
+    paintGroove (c, designX0, designY, designX1, designY);
 }
 
 void paintVerticalGroove (Canvas& c, double designX, double designY0, double designY1)
 {
-    const double w = std::max (X (0.55), 1.0);
-    const double x = X (designX);
-    const RoundedBox cut { x - w, Y (designY0), x + w, Y (designY1), w };
-    const RoundedBox lip { x + w, Y (designY0), x + w + X (0.55), Y (designY1), X (0.55) };
-    paintAround (c, lip, 2, 1, [&] (double px, double py)
-    {
-        return Rgba::hex (0xffffff, float (0.04 * coverage (lip.distance (px, py))));
-    });
-    paintAround (c, cut, 2, 1, [&] (double px, double py)
-    {
-        return Rgba::hex (0x000000, float (0.55 * coverage (cut.distance (px, py))));
-    });
+    paintGroove (c, designX, designY0, designX, designY1);
 }
 
 // A cream meter window behind a VU meter: a recessed dark bezel and a
