@@ -289,35 +289,42 @@ void paintKeySection (Canvas& c)
     }
 }
 
-// The equaliser's brand mark: a small tessellation of seven hexagons, the
-// middle one in amber.
+// The equaliser's brand mark: the hexagon of a tiling of cubes, its three
+// faces lit from above (the top in amber), a narrow gap between them.
 void paintTesselMark (Canvas& c, double designX, double designY)
 {
-    const double size = 5.4, gap = 1.1;                   // hexagon radius and gap, design pixels
-    const double step = std::sqrt (3.0) * size + gap;
-    juce::Path cells[2];
-    for (int i = 0; i < 7; ++i)
+    const double radius = 12.0, gap = 1.2;             // design pixels
+    auto corner = [&] (int k) {
+        const double a = k * kPi / 3.0;                // clockwise from 12 o'clock
+        return juce::Point<double> (designX + radius * std::sin (a), designY - radius * std::cos (a));
+    };
+    const juce::Point<double> centre (designX, designY);
+    const juce::Point<double> faces[3][4] = {
+        { centre, corner (5), corner (0), corner (1) },     // top
+        { centre, corner (3), corner (4), corner (5) },     // left
+        { centre, corner (1), corner (2), corner (3) },     // right
+    };
+    const Rgba inks[3] = { Rgba::hex (0xe0a030), kCaption, kCaption.lit (0.62f) };
+    for (int f = 0; f < 3; ++f)
     {
-        const double a = (i - 1) * kPi / 3.0;
-        const double hx = i == 0 ? 0.0 : step * std::sin (a + kPi / 6.0);
-        const double hy = i == 0 ? 0.0 : -step * std::cos (a + kPi / 6.0);
-        juce::Path hex;
-        for (int k = 0; k < 6; ++k)
+        juce::Point<double> mid;
+        for (const auto& p : faces[f])
+            mid += p * 0.25;
+        juce::Path face;
+        for (int k = 0; k < 4; ++k)
         {
-            const double b = k * kPi / 3.0;
-            const auto px = float (X (designX + hx + size * std::sin (b)));
-            const auto py = float (Y (designY + hy - size * std::cos (b)));
-            k == 0 ? hex.startNewSubPath (px, py) : hex.lineTo (px, py);
+            // Each face shrinks towards its middle by the gap.
+            const auto p = faces[f][k];
+            const auto d = mid - p;
+            const auto q = p + d * (gap / d.getDistanceFromOrigin());
+            const auto pt = juce::Point<float> (float (X (q.x)), float (Y (q.y)));
+            k == 0 ? face.startNewSubPath (pt) : face.lineTo (pt);
         }
-        hex.closeSubPath();
-        cells[i == 0 ? 0 : 1].addPath (hex);
+        face.closeSubPath();
+        const auto mask = rasterise (face, c.width(), c.height());
+        c.fillMask (mask, Rgba::hex (0x000000, 0.45f), 0, 2);
+        c.fillMask (mask, inks[f]);
     }
-    const auto amber = rasterise (cells[0], c.width(), c.height());
-    const auto cream = rasterise (cells[1], c.width(), c.height());
-    c.fillMask (amber, Rgba::hex (0x000000, 0.5f), 0, 2);
-    c.fillMask (cream, Rgba::hex (0x000000, 0.5f), 0, 2);
-    c.fillMask (amber, Rgba::hex (0xe0a030));
-    c.fillMask (cream, kCaption);
 }
 
 void paintStrip (Canvas& c)
