@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tessel/model/BaryRows.h"
+#include "tessel/rt/KnobDesigner.h"
+
+namespace tessel
+{
+
+// Runs designer d on (row, x, y, fs) through its phase iteration (states 1..4),
+// leaving it at state 5 with a provisional design to read and the rest of the
+// design to resume. Bounded work, no allocation.
+void designStandIn (rt::KnobDesigner& d, const model::Bary& row, double x, double y, double fs) noexcept;
+
+} // namespace tessel
