@@ -169,3 +169,28 @@ TEST (SkinImages, PlateAndLogoAreCentredInTheirImages)
         EXPECT_NEAR (0.5 * (left + right), 0.5 * img.getWidth(), 3.0) << skin::kImages[index].fileName;
     }
 }
+
+TEST (SkinImages, BackgroundFramesStandOnTheirDesignBounds)
+{
+    // Each section plate is lighter than the panel around it: just inside
+    // its design bounds the face, just outside the darker panel or shadow.
+    const auto img = skinImage (skin::backgroundImage);
+    ASSERT_TRUE (img.isValid());
+    const double sx = double (img.getWidth()) / panel::kDesignWidth, sy = double (img.getHeight()) / panel::kDesignHeight;
+    auto lum = [&] (double designX, double designY) {
+        return luminance (img.getPixelAt (int (designX * sx), int (designY * sy)));
+    };
+    const panel::Box frames[] = { panel::kHeaderFrame, panel::kUnits[0].frame, panel::kCentreFrame,
+                                  panel::kUnits[1].frame, panel::kKeyPanel, panel::kStripFrame };
+    for (const auto& f : frames)
+    {
+        // Probes a third of the way along each side, clear of the corners and
+        // of anything drawn on the plate.
+        const double mx = f.x + f.w / 3.0, my = f.y + f.h / 3.0;
+        const double in = 2.0, out = 1.0;
+        const double steps[4] = { lum (f.x + in, my) - lum (f.x - out, my), lum (f.right() - in, my) - lum (f.right() + out, my),
+                                  lum (mx, f.y + in) - lum (mx, f.y - out), lum (mx, f.bottom() - in) - lum (mx, f.bottom() + out) };
+        for (double step : steps)
+            EXPECT_GT (step, 0.02) << f.x << ", " << f.y << ", " << f.w << ", " << f.h;
+    }
+}

@@ -72,7 +72,7 @@ void paintPlate (Canvas& c, const RoundedBox& box, uint32_t tint, double lightne
     paintShadow (c, box, Y (2.0), X (6.0), 0.55f);
     const Rgba base = Rgba::hex (tint);
     const double chamfer = X (1.6);
-    paintAround (c, box, 2, 3, [&] (double x, double y)
+    paintAround (c, box, 2, 1, [&] (double x, double y)
     {
         const double d = box.distance (x, y);
         const double a = coverage (d);
@@ -88,17 +88,22 @@ void paintPlate (Canvas& c, const RoundedBox& box, uint32_t tint, double lightne
     });
 }
 
-// A thin line engraved into the surface: a dark cut with a lit lower lip.
-void paintGroove (Canvas& c, double x0, double y0, double x1, double y1)
+// A thin line engraved into the surface, along x or along y: a dark cut
+// with a lit lip on its lower or right side.
+void paintGroove (Canvas& c, double designX0, double designY0, double designX1, double designY1)
 {
-    const double w = std::max (X (0.55), 1.0);
-    const RoundedBox cut { x0, y0 - w, x1, y1 + w, w };
-    const RoundedBox lip { x0, y0 + w, x1, y1 + w + X (0.55), X (0.55) };
-    paintAround (c, lip, 2, 3, [&] (double x, double y)
+    const double w = std::max (X (0.55), 1.0), lipWidth = X (0.55);
+    const bool across = designY0 == designY1;
+    const double x0 = X (designX0), y0 = Y (designY0), x1 = X (designX1), y1 = Y (designY1);
+    const RoundedBox cut = across ? RoundedBox { x0, y0 - w, x1, y1 + w, w } : RoundedBox { x0 - w, y0, x1 + w, y1, w };
+    const RoundedBox lip = across ? RoundedBox { x0, y0 + w, x1, y1 + w + lipWidth, lipWidth }
+                                  : RoundedBox { x0 + w, y0, x1 + w + lipWidth, y1, lipWidth };
+    const float lipAlpha = across ? 0.055f : 0.04f;
+    paintAround (c, lip, 2, 1, [&] (double x, double y)
     {
-        return Rgba::hex (0xffffff, float (0.055 * coverage (lip.distance (x, y))));
+        return Rgba::hex (0xffffff, float (lipAlpha * coverage (lip.distance (x, y))));
     });
-    paintAround (c, cut, 2, 3, [&] (double x, double y)
+    paintAround (c, cut, 2, 1, [&] (double x, double y)
     {
         return Rgba::hex (0x000000, float (0.55 * coverage (cut.distance (x, y))));
     });
@@ -106,23 +111,12 @@ void paintGroove (Canvas& c, double x0, double y0, double x1, double y1)
 
 void paintHorizontalGroove (Canvas& c, double designY, double designX0, double designX1)
 {
-    paintGroove (c, X (designX0), Y (designY), X (designX1), Y (designY));
+    paintGroove (c, designX0, designY, designX1, designY);
 }
 
 void paintVerticalGroove (Canvas& c, double designX, double designY0, double designY1)
 {
-    const double w = std::max (X (0.55), 1.0);
-    const double x = X (designX);
-    const RoundedBox cut { x - w, Y (designY0), x + w, Y (designY1), w };
-    const RoundedBox lip { x + w, Y (designY0), x + w + X (0.55), Y (designY1), X (0.55) };
-    paintAround (c, lip, 2, 3, [&] (double px, double py)
-    {
-        return Rgba::hex (0xffffff, float (0.04 * coverage (lip.distance (px, py))));
-    });
-    paintAround (c, cut, 2, 3, [&] (double px, double py)
-    {
-        return Rgba::hex (0x000000, float (0.55 * coverage (cut.distance (px, py))));
-    });
+    paintGroove (c, designX, designY0, designX, designY1);
 }
 
 // A cream meter window behind a VU meter: a recessed dark bezel and a
@@ -134,7 +128,7 @@ void paintMeterWindow (Canvas& c, const panel::Box& area)
     paintShadow (c, bezel, Y (1.0), X (3.0), 0.5f);
     // Bezel: black satin; its rim catches the light at the top, the walls of
     // the opening are in shade at the top and lit at the bottom.
-    paintAround (c, bezel, 2, 3, [&] (double x, double y)
+    paintAround (c, bezel, 2, 1, [&] (double x, double y)
     {
         const double d = bezel.distance (x, y);
         const double a = coverage (d);
@@ -152,7 +146,7 @@ void paintMeterWindow (Canvas& c, const panel::Box& area)
     // Face: warm cream paper lit from behind and below, in the shade of the
     // bezel along its top edge.
     const double cx = 0.5 * (face.l + face.r), w = face.r - face.l, h = face.b - face.t;
-    paintAround (c, face, 2, 3, [&] (double x, double y)
+    paintAround (c, face, 2, 1, [&] (double x, double y)
     {
         const double a = coverage (face.distance (x, y));
         if (a <= 0)
@@ -231,7 +225,6 @@ void paintUnits (Canvas& c)
     for (const auto& unit : panel::kUnits)
     {
         paintPlate (c, imageBox (unit.frame, 7.0), 0xeef3fb, 0.150);
-        paintHorizontalGroove (c, unit.title.bottom() + 2.5, unit.title.x, unit.title.right());
         paintMeterWindow (c, unit.vu);
     }
     paintPlate (c, imageBox (panel::kCentreFrame, 7.0), 0xeef3fb, 0.138);
@@ -247,7 +240,7 @@ void paintKeySection (Canvas& c)
     // The graph sits in a recessed bezel.
     const RoundedBox well = imageBox (panel::kGraphArea.expanded (3), 6.0);
     const RoundedBox screen = imageBox (panel::kGraphArea, 4.0);
-    paintAround (c, well, 2, 3, [&] (double x, double y)
+    paintAround (c, well, 2, 1, [&] (double x, double y)
     {
         const double a = coverage (well.distance (x, y));
         if (a <= 0)
@@ -296,35 +289,42 @@ void paintKeySection (Canvas& c)
     }
 }
 
-// The equaliser's brand mark: a small tessellation of seven hexagons, the
-// middle one in amber.
+// The equaliser's brand mark: the hexagon of a tiling of cubes, its three
+// faces lit from above (the top in amber), a narrow gap between them.
 void paintTesselMark (Canvas& c, double designX, double designY)
 {
-    const double size = 5.4, gap = 1.1;                   // hexagon radius and gap, design pixels
-    const double step = std::sqrt (3.0) * size + gap;
-    juce::Path cells[2];
-    for (int i = 0; i < 7; ++i)
+    const double radius = 12.0, gap = 1.2;             // design pixels
+    auto corner = [&] (int k) {
+        const double a = k * kPi / 3.0;                // clockwise from 12 o'clock
+        return juce::Point<double> (designX + radius * std::sin (a), designY - radius * std::cos (a));
+    };
+    const juce::Point<double> centre (designX, designY);
+    const juce::Point<double> faces[3][4] = {
+        { centre, corner (5), corner (0), corner (1) },     // top
+        { centre, corner (3), corner (4), corner (5) },     // left
+        { centre, corner (1), corner (2), corner (3) },     // right
+    };
+    const Rgba inks[3] = { Rgba::hex (0xe0a030), kCaption, kCaption.lit (0.62f) };
+    for (int f = 0; f < 3; ++f)
     {
-        const double a = (i - 1) * kPi / 3.0;
-        const double hx = i == 0 ? 0.0 : step * std::sin (a + kPi / 6.0);
-        const double hy = i == 0 ? 0.0 : -step * std::cos (a + kPi / 6.0);
-        juce::Path hex;
-        for (int k = 0; k < 6; ++k)
+        juce::Point<double> mid;
+        for (const auto& p : faces[f])
+            mid += p * 0.25;
+        juce::Path face;
+        for (int k = 0; k < 4; ++k)
         {
-            const double b = k * kPi / 3.0;
-            const auto px = float (X (designX + hx + size * std::sin (b)));
-            const auto py = float (Y (designY + hy - size * std::cos (b)));
-            k == 0 ? hex.startNewSubPath (px, py) : hex.lineTo (px, py);
+            // Each face shrinks towards its middle by the gap.
+            const auto p = faces[f][k];
+            const auto d = mid - p;
+            const auto q = p + d * (gap / d.getDistanceFromOrigin());
+            const auto pt = juce::Point<float> (float (X (q.x)), float (Y (q.y)));
+            k == 0 ? face.startNewSubPath (pt) : face.lineTo (pt);
         }
-        hex.closeSubPath();
-        cells[i == 0 ? 0 : 1].addPath (hex);
+        face.closeSubPath();
+        const auto mask = rasterise (face, c.width(), c.height());
+        c.fillMask (mask, Rgba::hex (0x000000, 0.45f), 0, 2);
+        c.fillMask (mask, inks[f]);
     }
-    const auto amber = rasterise (cells[0], c.width(), c.height());
-    const auto cream = rasterise (cells[1], c.width(), c.height());
-    c.fillMask (amber, Rgba::hex (0x000000, 0.5f), 0, 2);
-    c.fillMask (cream, Rgba::hex (0x000000, 0.5f), 0, 2);
-    c.fillMask (amber, Rgba::hex (0xe0a030));
-    c.fillMask (cream, kCaption);
 }
 
 void paintStrip (Canvas& c)

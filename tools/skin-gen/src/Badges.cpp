@@ -42,7 +42,7 @@ Canvas makePlate()
 {
     const auto& spec = skin::kImages[skin::plateImage];
     Canvas c (spec.width, spec.height);
-    const RoundedBox outer { 8, 6, 292, 258, 16 };
+    const RoundedBox outer { 12, 5, 288, 249, 16 };   // room for the shadow all round
     const RoundedBox enamel = outer.grown (-13);
 
     // Drop shadow of the whole plate.
@@ -91,13 +91,13 @@ Canvas makePlate()
             }, int (rx) - 6, int (ry) - 6, int (rx) + 7, int (ry) + 7);
 
     const float cx = float (0.5 * (enamel.l + enamel.r));
-    printInk (c, fitted (textPath ("KESTRA", Face::bold, 80.0f, 0.06f), 206.0f, cx, 86.0f), kCream);
+    printInk (c, fitted (textPath ("KESTRA", Face::bold, 80.0f, 0.06f), 206.0f, cx, 72.0f), kCream);
     juce::Path rule;
-    rule.addRectangle (cx - 70.0f, 128.0f, 140.0f, 3.0f);
+    rule.addRectangle (cx - 70.0f, 113.5f, 140.0f, 3.0f);
     printInk (c, rule, kAmber);
     const Rgba lineInk = Rgba::hex (0xcfc7b2);
-    printInk (c, fitted (textPath ("OPTICAL", Face::bold, 40.0f, 0.16f), 150.0f, cx, 165.0f), lineInk);
-    printInk (c, fitted (textPath ("COMPRESSOR", Face::bold, 40.0f, 0.10f), 196.0f, cx, 207.0f), lineInk);
+    printInk (c, fitted (textPath ("OPTICAL", Face::bold, 40.0f, 0.16f), 150.0f, cx, 151.0f), lineInk);
+    printInk (c, fitted (textPath ("COMPRESSOR", Face::bold, 40.0f, 0.10f), 196.0f, cx, 193.0f), lineInk);
     return c;
 }
 

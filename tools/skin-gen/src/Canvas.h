@@ -2,8 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // A floating-point RGBA picture with premultiplied alpha. The skin images are
@@ -56,13 +58,12 @@ public:
             at (x, y) = c.over (at (x, y));
     }
 
-    // Fills every pixel with shade(x, y) composited over what is there, the
-    // colour averaged over n x n points of the pixel (n = 1: its centre).
+    // Composites shade(x, y) over every pixel of the rectangle [x0, x1) x
+    // [y0, y1) (clipped to the picture), the colour averaged over n x n
+    // points of the pixel (n = 1: its centre).
     template <typename Shade>
-    void paint (int n, Shade&& shade, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1)
+    void paint (int n, Shade&& shade, int x0, int y0, int x1, int y1)
     {
-        if (x1 < 0) x1 = w;
-        if (y1 < 0) y1 = h;
         x0 = std::max (x0, 0); y0 = std::max (y0, 0);
         x1 = std::min (x1, w); y1 = std::min (y1, h);
         const float step = 1.0f / float (n);
@@ -76,6 +77,13 @@ public:
                         sum = sum + shade (double (x) + (i + 0.5) * step, double (y) + (j + 0.5) * step);
                 blend (x, y, sum * weight);
             }
+    }
+
+    // The same over the whole picture.
+    template <typename Shade>
+    void paint (int n, Shade&& shade)
+    {
+        paint (n, std::forward<Shade> (shade), 0, 0, w, h);
     }
 
     // Composites a colour through a coverage mask of the same size.

@@ -73,22 +73,24 @@ Canvas makeKnobRing()
         const double u = (x - cx) / cx, v = (y - cy) / cy;
         const double rho = std::sqrt (u * u + v * v);
         const double theta = std::atan2 (u, -v);
-        const int teeth = 60;
+        const int teeth = 44;
         const double k = knurl (theta, teeth);
         const double edge = 0.962 + 0.018 * k;                  // the knurls show in the outline
         const double alpha = coverage ((rho - edge) / px);
         if (alpha <= 0)
             return Rgba();
 
-        // Top face: dark satin, a soft cone from the cap outwards.
-        double face = 0.115 + 0.035 * smoothstep (0.66, 0.84, rho);
+        // Top face: dark satin, a soft cone from the cap outwards, with a
+        // narrow polished edge before the knurled band.
+        double face = 0.15 + 0.04 * smoothstep (0.66, 0.83, rho);
         face += 0.012 * valueNoise (rho * 260.0, 1.5, 3u);       // turned finish
+        face += 0.12 * std::exp (-std::pow ((rho - 0.838) / 0.008, 2.0));
         // A groove where the face meets the knurled band.
-        face *= 1.0 - 0.45 * std::exp (-std::pow ((rho - 0.855) / 0.012, 2.0));
+        face *= 1.0 - 0.55 * std::exp (-std::pow ((rho - 0.856) / 0.008, 2.0));
         // The knurled band falls away towards the outside.
-        const double band = smoothstep (0.855, 0.87, rho);
-        const double fall = 1.0 - 0.55 * smoothstep (0.88, 0.98, rho);
-        const double grip = (0.07 + 0.16 * k) * fall;
+        const double band = smoothstep (0.858, 0.87, rho);
+        const double fall = 1.0 - 0.5 * smoothstep (0.89, 0.98, rho);
+        const double grip = (0.09 + 0.22 * k) * fall;
         double value = face * (1 - band) + grip * band;
         // Shade near the cap, which stands above the ring.
         value *= 1.0 - 0.5 * std::exp (-std::pow ((rho - 0.66) / 0.05, 2.0)) * (rho > 0.66 ? 1.0 : 0.0);
@@ -172,7 +174,7 @@ Canvas makeTsRing()
         const double d = std::sqrt (dx * dx + dy * dy);
         const double rho = d / R;
         const double theta = std::atan2 (dx, -dy);
-        const double k = knurl (theta, 44);
+        const double k = knurl (theta, 40);
         const double outer = (0.788 + 0.009 * k) * R;
         const double ringAlpha = coverage (d - outer) * coverage (inner - d);
 

@@ -48,7 +48,7 @@ void mainKnob (juce::Graphics& g, const juce::Image* images, const panel::Box& b
     const juce::Line<float> line (cx + 0.14f * K * s, cy - 0.14f * K * c, cx + 0.47f * K * s, cy - 0.47f * K * c);
     const float w = std::max (0.05f * K, 1.6f);
     g.setColour (juce::Colour (0x99000000));
-    g.drawLine (line.withShortenedStart (0).getStart().x, line.getStart().y + 0.8f, line.getEnd().x, line.getEnd().y + 0.8f, w + 1.4f);
+    g.drawLine ({ line.getStart().translated (0.0f, 0.8f), line.getEnd().translated (0.0f, 0.8f) }, w + 1.4f);
     g.setColour (juce::Colour (0xfff6f1e4));
     g.drawLine (line, w);
 }
