@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 
 namespace
 {
@@ -68,11 +69,14 @@ void BM_PanelRepaintAllChanged (benchmark::State& state)
 }
 BENCHMARK (BM_PanelRepaintAllChanged)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-// Runs the message loop for a second with the editor open and nothing
-// moving; the counter is the process's CPU time as a share of one core.
-void BM_IdleEditorLoad (benchmark::State& state)
+// Runs the message loop for a second with nothing moving, with the editor
+// closed (0) and open (1); the counter is the process's CPU time as a share
+// of one core, so the editor's own load is the difference of the two.
+void BM_IdleMessageLoad (benchmark::State& state)
 {
-    RivuradEzerEditor editor (gui().processor);
+    std::unique_ptr<RivuradEzerEditor> editor;
+    if (state.range (0) == 1)
+        editor = std::make_unique<RivuradEzerEditor> (gui().processor);
     for (auto _ : state)
     {
         const std::clock_t start = std::clock();
@@ -80,5 +84,5 @@ void BM_IdleEditorLoad (benchmark::State& state)
         state.counters["core_share_percent"] = 100.0 * (double) (std::clock() - start) / CLOCKS_PER_SEC;
     }
 }
-BENCHMARK (BM_IdleEditorLoad)->Iterations (2)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_IdleMessageLoad)->Arg (0)->Arg (1)->Iterations (2)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
