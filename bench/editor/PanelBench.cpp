@@ -1,7 +1,7 @@
 // The editor's costs on the message thread: one full repaint of the panel
 // with the software renderer, and the load of an open, idle editor.
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 

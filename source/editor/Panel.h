@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "editor/PanelGeometry.h"
 #include "editor/PanelLook.h"
 

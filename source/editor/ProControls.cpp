@@ -2,7 +2,7 @@
 // redo, MATCH, the graph view buttons and the size menu.
 #include "editor/Panel.h"
 
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 #include "editor/Palette.h"
 
 using namespace palette;

@@ -5,8 +5,8 @@
 // PERCENT is 50..200 (default 100); "strip" draws only the equaliser strip.
 // The panel shows a factory preset that uses the key filter and the
 // equaliser, so that value arcs and turned knobs are in the picture.
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <iostream>
 
