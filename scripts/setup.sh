@@ -17,6 +17,8 @@ packages=(
     fonts-dejavu-core
     # a display server for tests that open windows
     xvfb xauth
+    # a real LV2 host for the tests: jalv (its GTK flavour) on a JACK server with the dummy driver
+    jalv jackd2
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "FactoryPresets.h"
 #include "KeyParamIds.h"
 #include "PluginEditor.h"
 #include "TesselParams.h"
@@ -32,7 +33,9 @@ RivuradEzerProcessor::RivuradEzerProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sideChainOnByDefault())),
-      apvts (*this, nullptr, "RivuradEZER", layout())
+      apvts (*this, nullptr, "RivuradEZER", layout()),
+      lv2 (wrapperType == wrapperType_LV2),
+      hostSync (*this, *apvts.getParameter ("bypass"))
 {
     auto rawParam = [this] (const char* id)
     {
@@ -75,6 +78,13 @@ RivuradEzerProcessor::RivuradEzerProcessor()
         abMark();
     };
     addListener (this);
+
+    // The LV2 host hears of the starting values once audio runs.
+    if (lv2)
+    {
+        hostSync.request();
+        hostSync.start();
+    }
 }
 
 RivuradEzerProcessor::~RivuradEzerProcessor()
@@ -145,10 +155,26 @@ void RivuradEzerProcessor::reset()
 
 void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
+    // Values sent again for the host's sake are not changes.
+    if (hostSync.echoing())
+        return;
     if (bypassParam != nullptr && index == bypassParam->getParameterIndex() && newValue >= 0.5f)
         bypassOnMs.store (nowMs(), std::memory_order_release);
     if (stageLoading.load())
         return;
+}
+
+// LV2 lists the one program as a preset of its own; it carries the factory
+// default's name and, chosen in the host, returns to that setting.
+const juce::String RivuradEzerProcessor::getProgramName (int index)
+{
+    return lv2 && index == 0 ? juce::String (presets::kRows[0].name) : juce::String();
+}
+
+void RivuradEzerProcessor::setCurrentProgram (int index)
+{
+    if (lv2 && index == 0)
+        choosePreset (1);
 }
 
 juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()

@@ -391,4 +391,5 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
 
     stateLoaded.store (true);
     ++stateCounter;
+    hostSync.request();
 }

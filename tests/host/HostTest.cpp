@@ -177,13 +177,14 @@ TEST (HostVst3, AcceptsAndRefusesBusLayouts)
     EXPECT_EQ (p->getBusCount (true), 2) << "the side chain bus must reach the host";
 }
 
-TEST_P (Host, HasOneProgramWithAnEmptyName)
+// LV2 lists the program as a preset, which a host's browser shows by name.
+TEST_P (Host, HasOneProgramNamedWhereTheHostListsIt)
 {
     auto p = load (GetParam());
     ASSERT_NE (p, nullptr);
     EXPECT_LE (p->getNumPrograms(), 1);
     if (p->getNumPrograms() == 1)
-        EXPECT_TRUE (p->getProgramName (0).isEmpty());
+        EXPECT_EQ (p->getProgramName (0), GetParam() == Format::lv2 ? "Default" : "");
 }
 
 TEST_P (Host, ProcessesWithTheSideChainBusAsTheHostLeavesIt)
