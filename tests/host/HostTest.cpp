@@ -177,14 +177,15 @@ TEST (HostVst3, AcceptsAndRefusesBusLayouts)
     EXPECT_EQ (p->getBusCount (true), 2) << "the side chain bus must reach the host";
 }
 
-// LV2 lists the program as a preset, which a host's browser shows by name.
-TEST_P (Host, HasOneProgramNamedWhereTheHostListsIt)
+// VST3 hosts find the factory presets as preset files, so the one program
+// has no name of its own; LV2 hosts list the bundle's presets as programs.
+TEST (HostVst3, HasOneProgramWithAnEmptyName)
 {
-    auto p = load (GetParam());
+    auto p = load (Format::vst3);
     ASSERT_NE (p, nullptr);
     EXPECT_LE (p->getNumPrograms(), 1);
     if (p->getNumPrograms() == 1)
-        EXPECT_EQ (p->getProgramName (0), GetParam() == Format::lv2 ? "Default" : "");
+        EXPECT_TRUE (p->getProgramName (0).isEmpty());
 }
 
 TEST_P (Host, ProcessesWithTheSideChainBusAsTheHostLeavesIt)

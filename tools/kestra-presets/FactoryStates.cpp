@@ -17,7 +17,12 @@ std::vector<Preset> factoryPresets()
         Preset preset { row, entry.category, entry.name, {}, {} };
         p.getStateInformation (preset.state);
         for (auto* param : p.getParameters())
-            preset.values.push_back ({ param->getName (64), param->getValue() });
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+            const auto range = ranged != nullptr ? ranged->getNormalisableRange() : juce::NormalisableRange<float>();
+            const auto value = param->getValue();
+            preset.values.push_back ({ param->getName (64), value, range.convertFrom0to1 (value), range.start, range.end });
+        }
         out.push_back (std::move (preset));
     }
     return out;

@@ -13,6 +13,8 @@ struct Value
 {
     juce::String name; // as hosts list it
     float normalised;
+    float plain;       // in the parameter's own units
+    float minimum, maximum;
 };
 
 struct Preset

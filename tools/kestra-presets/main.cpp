@@ -14,7 +14,7 @@
 // --lv2        adds the presets to a built LV2 bundle and lists them in its manifest
 // --vst3       fills the folder with .vstpreset files, a sub-folder per category
 // --reference  writes what each preset holds (name, files, state, every
-//              parameter's normalised value), which the host tests compare
+//              parameter's value, normalised and in its units), which the host tests compare
 //              the loaded presets with
 namespace
 {
@@ -41,6 +41,9 @@ juce::Result writeReference (const std::vector<kestra_presets::Preset>& presets,
             auto* value = e->createNewChildElement ("VALUE");
             value->setAttribute ("name", v.name);
             value->setAttribute ("value", juce::String ((double) v.normalised, 9));
+            value->setAttribute ("plain", juce::String ((double) v.plain, 9));
+            value->setAttribute ("min", juce::String ((double) v.minimum, 9));
+            value->setAttribute ("max", juce::String ((double) v.maximum, 9));
         }
     }
     file.getParentDirectory().createDirectory();
