@@ -1,4 +1,5 @@
 #include "HostLoad.h"
+#include "PresetReference.h"
 
 #include <gtest/gtest.h>
 
@@ -14,46 +15,6 @@ using namespace hosted;
 
 namespace
 {
-struct Reference
-{
-    juce::String name, category, lv2Uri, vst3Path;
-    juce::MemoryBlock state;
-    struct Value
-    {
-        juce::String name;
-        float normalised, plain, minimum, maximum;
-    };
-    std::vector<Value> values;
-};
-
-std::vector<Reference> references()
-{
-    std::vector<Reference> out;
-    const auto xml = juce::XmlDocument::parse (juce::File (KESTRA_PRESETS_REFERENCE));
-    if (xml == nullptr)
-        return out;
-    for (auto* e : xml->getChildWithTagNameIterator ("PRESET"))
-    {
-        Reference r { e->getStringAttribute ("name"), e->getStringAttribute ("category"), e->getStringAttribute ("lv2"),
-                      e->getStringAttribute ("vst3"), {}, {} };
-        r.state.fromBase64Encoding (e->getStringAttribute ("state"));
-        for (auto* v : e->getChildWithTagNameIterator ("VALUE"))
-            r.values.push_back ({ v->getStringAttribute ("name"), (float) v->getDoubleAttribute ("value"),
-                                  (float) v->getDoubleAttribute ("plain"), (float) v->getDoubleAttribute ("min"),
-                                  (float) v->getDoubleAttribute ("max") });
-        out.push_back (std::move (r));
-    }
-    return out;
-}
-
-const Reference* byName (const std::vector<Reference>& refs, const juce::String& name)
-{
-    for (const auto& r : refs)
-        if (r.name == name)
-            return &r;
-    return nullptr;
-}
-
 // The last match: JUCE's LV2 host puts its own "Bypass" (the enabled port) first.
 juce::AudioProcessorParameter* named (juce::AudioPluginInstance& p, const juce::String& name)
 {

@@ -21,7 +21,8 @@ std::vector<Preset> factoryPresets()
             const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
             const auto range = ranged != nullptr ? ranged->getNormalisableRange() : juce::NormalisableRange<float>();
             const auto value = param->getValue();
-            preset.values.push_back ({ param->getName (64), value, range.convertFrom0to1 (value), range.start, range.end });
+            preset.values.push_back ({ ranged != nullptr ? ranged->getParameterID() : juce::String(), param->getName (64),
+                                       value, range.convertFrom0to1 (value), range.start, range.end });
         }
         out.push_back (std::move (preset));
     }

@@ -11,6 +11,7 @@ namespace kestra_presets
 {
 struct Value
 {
+    juce::String id;
     juce::String name; // as hosts list it
     float normalised;
     float plain;       // in the parameter's own units

@@ -39,6 +39,7 @@ juce::Result writeReference (const std::vector<kestra_presets::Preset>& presets,
         for (const auto& v : preset.values)
         {
             auto* value = e->createNewChildElement ("VALUE");
+            value->setAttribute ("id", v.id);
             value->setAttribute ("name", v.name);
             value->setAttribute ("value", juce::String ((double) v.normalised, 9));
             value->setAttribute ("plain", juce::String ((double) v.plain, 9));
