@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "common/AllocationCounter.h"
 #include "common/LockCounter.h"
 
@@ -70,7 +70,7 @@ float block (RivuradEzerProcessor& p, bool portBypassed, long* allocations = nul
         *allocations += a.count();
     if (locks != nullptr)
         *locks += l.count();
-    return p.grDb[0];
+    return p.meters().grDb[0].load();
 }
 
 float bypassValue (RivuradEzerProcessor& p)
@@ -79,7 +79,7 @@ float bypassValue (RivuradEzerProcessor& p)
 }
 } // namespace
 
-TEST (HostSync, OnlyTheLv2BuildNamesItsProgramAndKeepsItsBypassParameterFromTheWrapper)
+TEST (HostSync, OnlyTheLv2BuildKeepsItsBypassParameterFromTheWrapper)
 {
     auto lv2 = makeLoadedAs (juce::AudioProcessor::wrapperType_LV2);
     EXPECT_EQ (lv2->getBypassParameter(), nullptr);
@@ -89,7 +89,7 @@ TEST (HostSync, OnlyTheLv2BuildNamesItsProgramAndKeepsItsBypassParameterFromTheW
     {
         auto other = makeLoadedAs (type);
         EXPECT_EQ (other->getBypassParameter(), other->state().getParameter ("bypass"));
-        EXPECT_TRUE (other->getProgramName (0).isEmpty());
+        EXPECT_EQ (other->getProgramName (0), "Default");
     }
 }
 

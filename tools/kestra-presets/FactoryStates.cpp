@@ -1,7 +1,7 @@
 #include "FactoryStates.h"
 
-#include "FactoryPresets.h"
-#include "PluginProcessor.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/PluginProcessor.h"
 
 namespace kestra_presets
 {
