@@ -15,8 +15,8 @@ packages=(
     libeigen3-dev libebur128-dev
     # a font for the text in the renderer's report pictures (drawn without a display)
     fonts-dejavu-core
-    # a display server for tests that open windows
-    xvfb xauth
+    # a display server for tests that open windows, and what the Standalone's screenshots need
+    xvfb xauth xdotool imagemagick x11-utils
     # a real LV2 host for the tests: jalv (its GTK flavour) on a JACK server with the dummy driver
     jalv jackd2
     # lv2info and lv2ls, which read the built bundle and its presets as a host does
