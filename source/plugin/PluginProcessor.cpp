@@ -132,8 +132,9 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
         bypassOnMs.store (nowMs(), std::memory_order_release);
 }
 
-// LV2 lists the one program as a preset of its own, named after the factory
-// default; chosen in the host, it returns to that setting.
+// The LV2 wrapper restores a state that names the program instead of
+// carrying settings by choosing the program; under LV2 that returns to the
+// factory default, as the "Default" preset does.
 void RivuradEzerProcessor::setCurrentProgram (int index)
 {
     if (lv2 && index == 0)

@@ -180,9 +180,12 @@ TEST (HostVst3, AcceptsAndRefusesBusLayouts)
     EXPECT_EQ (p->getBusCount (true), 2) << "the side chain bus must reach the host";
 }
 
-TEST_P (Host, HasAtMostOneProgram)
+// VST3 hosts see the one program, named "Default", and find the factory
+// presets as preset files; LV2 hosts list the bundle's factory presets as
+// programs instead (HostPresetsTest).
+TEST (HostVst3, HasOneProgramNamedDefault)
 {
-    auto p = load (GetParam());
+    auto p = load (Format::vst3);
     ASSERT_NE (p, nullptr);
     EXPECT_LE (p->getNumPrograms(), 1);
     if (p->getNumPrograms() == 1)

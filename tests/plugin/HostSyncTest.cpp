@@ -86,6 +86,7 @@ TEST (HostSync, OnlyTheLv2BuildKeepsItsBypassParameterFromTheWrapper)
     {
         auto other = makeLoadedAs (type);
         EXPECT_EQ (other->getBypassParameter(), other->state().getParameter ("bypass"));
+        EXPECT_EQ (other->getProgramName (0), "Default");
     }
 }
 
