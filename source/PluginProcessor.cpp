@@ -57,7 +57,7 @@ RivuradEzerProcessor::RivuradEzerProcessor()
     raw.mix = rawParam ("mix");
     raw.match = rawParam ("match");
     for (size_t i = 0; i < tesselRaw.size(); ++i)
-        tesselRaw[i] = rawValue (tsst::kIds[i]);
+        stage.params[i] = tesselRaw[i] = rawValue (tsst::kIds[i]);
     for (size_t i = 0; i < keyRaw.size(); ++i)
         keyRaw[i] = rawParam (keyparams::kIds[i]);
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter ("bypass"));
@@ -134,6 +134,10 @@ void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // The engine's oversampling delay is the whole latency.
     if (comp.latency != getLatencySamples())
         setLatencySamples (comp.latency);
+
+    // The equaliser adds no latency. Its engine takes the fixed designs of
+    // this rate and designs the current knob bands in full.
+    stage.prepare (sampleRate, channels < 2 ? 1 : 2);
 }
 
 void RivuradEzerProcessor::reset()
@@ -147,8 +151,11 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
 {
     if (bypassParam != nullptr && index == bypassParam->getParameterIndex() && newValue >= 0.5f)
         bypassOnMs.store (nowMs(), std::memory_order_release);
-    if (stageLoading.load())
-        return;
+    // While no audio runs the equaliser's designs are kept current from here;
+    // during playback the audio thread designs them itself, and while a state
+    // loads, the load asks once at its end.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        stage.parameterChanged();
 }
 
 juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()

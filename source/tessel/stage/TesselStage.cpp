@@ -31,9 +31,14 @@ double knob (float v) noexcept
     return std::isfinite (v) ? std::clamp ((double) v, 0.0, 1.0) : 0.5;
 }
 
+// Samples that are no audio never reach the filters: non-finite values, and
+// magnitudes of 10000 or more (+80 dBFS), which the filters would otherwise
+// carry for seconds in their low-frequency tails.
+constexpr float kMaxInput = 10000.0f;
+
 float sanitise (float x) noexcept
 {
-    return std::isfinite (x) ? x : 0.0f;
+    return std::abs (x) < kMaxInput ? x : 0.0f;
 }
 } // namespace
 
