@@ -611,16 +611,6 @@ void Engine::Chain::warm (int, double* x, long n) noexcept
 }
 
 //==============================================================================
-double Engine::front (int c, double x, bool eqOutPath) noexcept
-{
-    const double f = base[c].process (x);
-    const double g = eqOut[c].process (f);
-    const size_t at = (size_t) (histPos & historyMask);
-    histBase[c][at] = f;
-    histEqOut[c][at] = g;
-    return eqOutPath ? g : f;
-}
-
 void Engine::runChain (Chain& c, int channel, double& x) noexcept
 {
     for (int i = 0; i < c.count; ++i)
@@ -667,74 +657,116 @@ void Engine::sample (float* const* ch, int index) noexcept
 
 void Engine::run (float* const* ch, int index, int n) noexcept
 {
-    if (moving())
-    {
-        for (int i = 0; i < n; ++i)
-            sample (ch, index + i);
-        return;
-    }
-
-    // Nothing moves: each filter runs over the whole stretch in turn. The
-    // arithmetic per sample is that of sample().
     constexpr int kMax = 128;
-    double buf[2][kMax];
-    Chain& a = chains[active];
     for (int done = 0; done < n;)
     {
-        const int len = std::min (n - done, kMax);
-        const int64_t start = histPos;
-        for (int c = 0; c < channels; ++c)
+        const Chain& a = chains[active];
+        const Chain& b = chains[1 - active];
+        const bool fading = xfState == 2;
+        // A gliding filter changes its coefficients every sample.
+        if (a.glidingA || a.glidingB || (fading && (b.glidingA || b.glidingB)))
         {
-            const float* in = ch[c] + index + done;
-            double* x = buf[c];
-            for (int i = 0; i < len; ++i)
-                x[i] = in[i];
+            sample (ch, index + done);
+            ++done;
+            continue;
         }
-        if (channels == 2)
-        {
-            rt::block2<true> (base[0], base[1], buf[0], buf[1], len);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < len; ++i)
-                    histBase[c][(size_t) ((start + i) & historyMask)] = buf[c][i];
-            rt::block2<true> (eqOut[0], eqOut[1], buf[0], buf[1], len);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < len; ++i)
-                    histEqOut[c][(size_t) ((start + i) & historyMask)] = buf[c][i];
-            if (! a.useEqOutPath)
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < len; ++i)
-                        buf[c][i] = histBase[c][(size_t) ((start + i) & historyMask)];
-            for (int k = 0; k < a.count; ++k)
-                rt::block2<true> (a.filters[0][k], a.filters[1][k], buf[0], buf[1], len);
-        }
-        else
-        {
-            double* x = buf[0];
-            for (int i = 0; i < len; ++i)
-            {
-                const double f = base[0].process (x[i]);
-                const double g = eqOut[0].process (f);
-                const size_t at = (size_t) ((start + i) & historyMask);
-                histBase[0][at] = f;
-                histEqOut[0][at] = g;
-                x[i] = a.useEqOutPath ? g : f;
-            }
-            for (int k = 0; k < a.count; ++k)
-            {
-                rt::RtFilter& f = a.filters[0][k];
-                for (int i = 0; i < len; ++i)
-                    x[i] = f.process (x[i]);
-            }
-        }
-        for (int c = 0; c < channels; ++c)
-        {
-            float* out = ch[c] + index + done;
-            for (int i = 0; i < len; ++i)
-                out[i] = (float) buf[c][i];
-        }
-        histPos += len;
+        int len = std::min (n - done, kMax);
+        if (fading)
+            len = (int) std::min<int64_t> (len, xfadeLen - xfPos);
+        runBlock (ch, index + done, len, fading);
         done += len;
     }
+}
+
+// A stretch in which no coefficient changes: each filter runs over the whole
+// stretch in turn, both channels side by side. The arithmetic per sample is
+// exactly that of sample().
+void Engine::runBlock (float* const* ch, int index, int len, bool fading) noexcept
+{
+    constexpr int kMax = 128;
+    double xa[2][kMax], xb[2][kMax];
+    Chain& a = chains[active];
+    Chain& b = chains[1 - active];
+    const int64_t start = histPos;
+    auto at = [&] (int i) { return (size_t) ((start + i) & historyMask); };
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* in = ch[c] + index;
+        for (int i = 0; i < len; ++i)
+            xa[c][i] = in[i];
+    }
+    if (channels == 2)
+    {
+        rt::block2<true> (base[0], base[1], xa[0], xa[1], len);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < len; ++i)
+                histBase[c][at (i)] = xa[c][i];
+        rt::block2<true> (eqOut[0], eqOut[1], xa[0], xa[1], len);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < len; ++i)
+                histEqOut[c][at (i)] = xa[c][i];
+    }
+    else
+    {
+        for (int i = 0; i < len; ++i)
+        {
+            const double f = base[0].process (xa[0][i]);
+            histBase[0][at (i)] = f;
+            histEqOut[0][at (i)] = eqOut[0].process (f);
+        }
+    }
+
+    auto feed = [&] (const Chain& chain, double (*x)[kMax])
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto& h = chain.useEqOutPath ? histEqOut[c] : histBase[c];
+            for (int i = 0; i < len; ++i)
+                x[c][i] = h[at (i)];
+        }
+    };
+    auto through = [&] (Chain& chain, double (*x)[kMax])
+    {
+        if (channels == 2)
+            for (int k = 0; k < chain.count; ++k)
+                rt::block2<true> (chain.filters[0][k], chain.filters[1][k], x[0], x[1], len);
+        else
+            for (int k = 0; k < chain.count; ++k)
+            {
+                rt::RtFilter& f = chain.filters[0][k];
+                for (int i = 0; i < len; ++i)
+                    x[0][i] = f.process (x[0][i]);
+            }
+    };
+    feed (a, xa);
+    through (a, xa);
+    if (fading)
+    {
+        feed (b, xb);
+        through (b, xb);
+        const double* mix = curve->data() + xfPos;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < len; ++i)
+                xa[c][i] = xa[c][i] + mix[i] * (xb[c][i] - xa[c][i]);
+    }
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* out = ch[c] + index;
+        for (int i = 0; i < len; ++i)
+            out[i] = (float) xa[c][i];
+    }
+    if (fading)
+    {
+        xfPos += len;
+        if (xfPos >= xfadeLen)
+        {
+            active = 1 - active;
+            xfState = 0;
+        }
+    }
+    histPos += len;
 }
 
 } // namespace tessel

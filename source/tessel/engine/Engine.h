@@ -122,7 +122,7 @@ public:
     // Processes the sample at `index` of every channel in place.
     void sample (float* const* ch, int index) noexcept;
     // Processes n samples from `index` that do not cross a hop boundary: the
-    // same result as n calls of sample(), in blocks while nothing moves.
+    // same result as n calls of sample(), in blocks while no filter glides.
     void run (float* const* ch, int index, int n) noexcept;
 
     void startExactJob (int chainIndex) noexcept;
@@ -131,16 +131,6 @@ public:
     void startGlide (Chain& c, bool, const rt::Modal& modal) noexcept;
     void glideStep (Chain& c) noexcept;
     void finishGlides (Chain& c) noexcept;
-
-    // Whether the active chain's filters change during the next samples.
-    bool moving() const noexcept
-    {
-        return xfState == 2 || chains[active].glidingA || chains[active].glidingB;
-    }
-
-    // The fixed filters and history writes of one sample of channel c; returns
-    // the input of the chain (base or equaliser-out output).
-    double front (int c, double x, bool eqOutPath) noexcept;
 
     // Comparisons of settings: same shelf design, same bell design, same chain.
     static bool sameShelf (const Setting& a, const Setting& b) noexcept;
@@ -152,6 +142,7 @@ private:
     bool takeCached (bool bandA, const model::Bary* row, double x, double y) noexcept;
     void designStatic (rt::KnobDesigner& d, const model::Bary* row, double x, double y, rt::Modal& out) noexcept;
     void warmStep() noexcept;
+    void runBlock (float* const* ch, int index, int len, bool fading) noexcept;
     void runChain (Chain& c, int channel, double& x) noexcept;
 };
 

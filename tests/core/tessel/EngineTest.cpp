@@ -17,6 +17,8 @@ struct Drive
 {
     std::unique_ptr<Engine> e = std::make_unique<Engine>();
     long t = 0;
+    bool perSample = false;
+    std::vector<float> out;
 
     Drive (double fs, const Setting& s) { e->prepare (fs, 2, s); }
 
@@ -40,7 +42,13 @@ struct Drive
                 l[i] = (float) (0.3 * std::sin (0.031 * (double) (t + i)));
                 r[i] = (float) (0.3 * std::sin (0.017 * (double) (t + i)));
             }
-            e->run (ch, 0, len);
+            if (perSample)
+                for (int i = 0; i < len; ++i)
+                    e->sample (ch, i);
+            else
+                e->run (ch, 0, len);
+            out.insert (out.end(), l, l + len);
+            out.insert (out.end(), r, r + len);
             t += len;
             done += len;
         }
@@ -148,6 +156,34 @@ TEST (Engine, KnobChangeBuildsWarmsCrossfadesAndGlides)
     EXPECT_NE (d.e->active, before) << "a new target is built at once after a reset";
     EXPECT_EQ (d.e->xfState, 0);
     EXPECT_EQ (d.e->chains[d.e->active].setting.lp, 2);
+}
+
+// The stretches in which no coefficient moves run filter by filter; through
+// builds, warm-ups, crossfades and glides that gives exactly the output of
+// the per-sample path.
+TEST (Engine, BlockPathEqualsPerSamplePath)
+{
+    Setting s;
+    s.mid = 2;
+    s.lf = 1;
+    s.lp = 4;
+    Drive blocks (48000.0, s), samples (48000.0, s);
+    samples.perSample = true;
+    for (auto* d : { &blocks, &samples })
+    {
+        Setting t = s;
+        for (int k = 0; k < 6; ++k)
+        {
+            t.midGain = 0.1 + 0.15 * k;
+            t.hp = k % 3;
+            d->e->target = t;
+            d->run (3000 + 1000 * k);
+        }
+        d->run (12000);
+    }
+    ASSERT_EQ (blocks.out.size(), samples.out.size());
+    for (size_t i = 0; i < blocks.out.size(); ++i)
+        ASSERT_EQ (blocks.out[i], samples.out[i]) << i;
 }
 
 // With the equaliser out, the chain runs on the equaliser-out path and holds
