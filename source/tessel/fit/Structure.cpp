@@ -31,7 +31,7 @@ Structure structure (const std::vector<std::complex<double>>& roots)
             s.pairs.push_back (r);
     }
 
-    std::stable_sort (values.begin(), values.end());
+    std::sort (values.begin(), values.end());
     for (size_t i = 0; i < values.size(); ++i)
     {
         const double a = values[i];

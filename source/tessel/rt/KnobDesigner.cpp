@@ -73,7 +73,17 @@ bool KnobDesigner::step () noexcept
         {
             // The row's weights at the knob positions, and their roots.
             const model::Bary& b = *row;
-            n = std::clamp (b.n, 0, kMaxSupport);
+            if (b.n < 1 || b.n > kMaxSupport || ! (fs > 0.0))
+            {
+                // Nothing to design (callers skip empty rows): a unit filter.
+                result = Modal {};
+                result.nCoef = 1;
+                result.coef[0] = 1.0;
+                workHint = 1;
+                state = 14;
+                return true;
+            }
+            n = b.n;
             const int gX = model::basisX (b), gY = model::basisY (b), g = model::basisTerms (b);
             double basis[64];
             double xi = 1.0;
