@@ -528,7 +528,9 @@ void Engine::hopTick() noexcept
                 if (job.chainBuilt && ! job.needA && ! job.needB)
                     job.pending = false;
             }
-            budget -= d.workHint;
+            // A step always counts as some work, so the loop ends whatever
+            // the designer reports.
+            budget -= std::max (d.workHint, 1);
             if (budget < 1.0 || (! job.needA && ! job.needB) || (urgent && job.readyA && job.readyB))
                 break;
         }
