@@ -103,11 +103,12 @@ double threadMicros()
 
 // The slowest single host block of 64 samples at 48 kHz while the mid knob
 // sweeps (four seconds of audio per iteration), in percent of the block's
-// duration (1.33 ms).
+// duration (1.33 ms), and the 99.9th percentile.
 void BM_StageWorstBlock64 (benchmark::State& state)
 {
     Stage s (48000.0, 64);
-    double worst = 0.0;
+    std::vector<double> times;
+    times.reserve (3 * 4 * 48000 / 64);
     for (auto _ : state)
     {
         for (int k = 0; k < 4 * 48000 / 64; ++k)
@@ -115,12 +116,15 @@ void BM_StageWorstBlock64 (benchmark::State& state)
             s.sweep();
             const double t0 = threadMicros();
             s.run();
-            const double us = threadMicros() - t0;
-            worst = std::max (worst, us);
+            times.push_back (threadMicros() - t0);
         }
     }
-    state.counters["worst_us"] = worst;
-    state.counters["worst_pct_of_block"] = 100.0 * worst / (64.0 / 48000.0 * 1.0e6);
+    std::sort (times.begin(), times.end());
+    const double block = 64.0 / 48000.0 * 1.0e6;
+    state.counters["worst_pct_of_block"] = 100.0 * times.back() / block;
+    // The one-in-a-thousand block: a measure less at the mercy of the other
+    // processes sharing the machine's caches.
+    state.counters["p999_pct_of_block"] = 100.0 * times[(size_t) (0.999 * (double) (times.size() - 1))] / block;
 }
 BENCHMARK (BM_StageWorstBlock64)->Iterations (3)->Unit (benchmark::kMillisecond);
 } // namespace
