@@ -96,7 +96,9 @@ bool equalModal (const rt::Modal& a, const rt::Modal& b) { return std::memcmp (&
 } // namespace
 
 // The designer run step by step is the offline design: the same Modal, bit
-// for bit, and it matches the analog magnitude.
+// for bit, and it matches the analog magnitude. The full sweep (every row,
+// 11 x 11 knobs, tools/tessel-design-check) measures at most 0.085 dB worst
+// and 0.03 dB RMS, both at 88.2 kHz.
 TEST (KnobDesigner, StepsGiveTheOfflineDesign)
 {
     auto d = std::make_unique<rt::KnobDesigner>();
@@ -114,8 +116,8 @@ TEST (KnobDesigner, StepsGiveTheOfflineDesign)
             if (i % 5 == 0)
                 EXPECT_TRUE (equalModal (d->result, toModal (design (a, fs, DesignOpts {})))) << where (b, fs);
             const auto err = tessel_test::magnitudeError (a, d->result, fs, 200);
-            EXPECT_LT (err.worst, 0.25) << where (b, fs) << ", worst at " << err.worstHz;
-            EXPECT_LT (err.rms, 0.05) << where (b, fs);
+            EXPECT_LT (err.worst, 0.15) << where (b, fs) << ", worst at " << err.worstHz;
+            EXPECT_LT (err.rms, 0.04) << where (b, fs);
         }
     }
 }
