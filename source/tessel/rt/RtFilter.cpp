@@ -112,7 +112,7 @@ void run2 (RtFilter& fl, RtFilter& fr, double* l, double* r, long n) noexcept
     const int nFir = fl.nFir, nPairs = fl.nPairs, terms = fl.realTerms(), nReal = fl.nReal;
 
     const V2 d = { fl.d, fr.d };
-    V2 firCoef[cap], firHist[cap], realCoef[cap], realState[cap], realPole[cap];
+    V2 firCoef[cap], firHist[cap], realCoef[cap], realState[cap];
     V2 coefRe[cap], coefIm[cap], pairRe[cap], pairIm[cap], stateRe[cap], stateIm[cap];
     for (int k = 0; k < nFir; ++k)
     {
@@ -124,8 +124,14 @@ void run2 (RtFilter& fl, RtFilter& fr, double* l, double* r, long n) noexcept
         realCoef[j] = V2 { fl.realCoef[j], fr.realCoef[j] };
         realState[j] = V2 { fl.realState[j], fr.realState[j] };
     }
+    V2 termPole[cap];
+    bool chained[cap];
     for (int i = 0; i < nReal; ++i)
-        realPole[i] = V2 { fl.realPole[i], fr.realPole[i] };
+        for (int j = 0; j < fl.realMult[i]; ++j)
+        {
+            termPole[fl.realOffset[i] + j] = V2 { fl.realPole[i], fr.realPole[i] };
+            chained[fl.realOffset[i] + j] = j > 0;
+        }
     for (int k = 0; k < nPairs; ++k)
     {
         coefRe[k] = V2 { fl.coefRe[k], fr.coefRe[k] };
@@ -152,14 +158,10 @@ void run2 (RtFilter& fl, RtFilter& fr, double* l, double* r, long n) noexcept
             firHist[k] = firHist[k - 1];
         if (nFir > 0)
             firHist[0] = x;
-        for (int i = 0; i < nReal; ++i)
-        {
-            const V2 p = realPole[i];
-            V2* s = realState + fl.realOffset[i];
-            for (int j = fl.realMult[i] - 1; j > 0; --j)
-                s[j] = s[j - 1] + p * s[j];
-            s[0] = x + p * s[0];
-        }
+        // Each term takes the previous term of its pole (or the input, for a
+        // pole's first term) as it was before this sample: hence downwards.
+        for (int j = terms - 1; j >= 0; --j)
+            realState[j] = (chained[j] ? realState[j - 1] : x) + termPole[j] * realState[j];
         for (int k = 0; k < nPairs; ++k)
         {
             const V2 re = x + (pairRe[k] * stateRe[k] - pairIm[k] * stateIm[k]);
