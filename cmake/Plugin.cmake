@@ -38,11 +38,25 @@ if(NOT KESTRA_WITH_PLUGIN)
     set_target_properties(Kestra_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
 endif()
 
-file(GLOB KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/source/*.cpp
-    ${CMAKE_SOURCE_DIR}/source/*.h)
+# The processor (source/plugin) and the editor (source/editor), every subfolder
+# included.
+file(GLOB_RECURSE KESTRA_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/source/plugin/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/plugin/*.h
+    ${CMAKE_SOURCE_DIR}/source/editor/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/editor/*.h)
 target_sources(Kestra PRIVATE ${KESTRA_PLUGIN_SOURCES})
 target_include_directories(Kestra PUBLIC ${CMAKE_SOURCE_DIR}/source)
+
+# The project's warning flags apply to its own files only; JUCE's modules,
+# compiled into the same target, keep their authors' settings. JUCE's headers
+# are system headers for everything that links the plug-in's code, so that
+# their warnings (GCC 12's false dangling-pointer report from the listener
+# list among them) do not bury ours.
+set_source_files_properties(${KESTRA_PLUGIN_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:juce_recommended_warning_flags,INTERFACE_COMPILE_OPTIONS>")
+get_target_property(KESTRA_JUCE_MODULE_DIRS juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(Kestra SYSTEM PUBLIC ${KESTRA_JUCE_MODULE_DIRS})
 
 # JUCE's settings header would replace the LV2 URI by the bare product name,
 # which no host can load, so the full URI is defined here for every target.
@@ -57,6 +71,13 @@ target_compile_definitions(Kestra
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
+# JUCE's modules are compiled once per build configuration, here, and every
+# test and tool links them from here. The host tests load the built binaries
+# through JUCE's VST3 and LV2 hosting, so the one copy includes it.
+if(BUILD_TESTING AND KESTRA_WITH_PLUGIN)
+    target_compile_definitions(Kestra PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+endif()
+
 # The JUCE modules are compiled into the plug-in's shared code once; the
 # wrappers, tests and tools link that code and see the same headers and
 # settings through kestra_link_plugin_code.
@@ -69,8 +90,7 @@ target_link_libraries(Kestra
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_dsp
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
+        juce::juce_recommended_config_flags)
 
 # Under the sanitizers the plug-in's code (JUCE included) is instrumented too,
 # and for the fuzzer it also reports coverage.

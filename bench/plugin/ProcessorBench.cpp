@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,8 +65,8 @@ struct Bench
             set ("lpSlope", 2.0f);
         }
         p->prepareToPlay (kFs, kBlock);
-        p->compressor().grRingOn = editorOpen;
-        p->compressor().keyRingOn = editorOpen;
+        p->meters().grRingOn = editorOpen;
+        p->meters().keyRingOn = editorOpen;
         for (int k = 0; k < 20; ++k)
             block();
     }
@@ -119,13 +119,13 @@ void BM_ProcessorModeSwitch (benchmark::State& state)
     long switching = 0, blocks = 0;
     for (auto _ : state)
     {
-        if (b.p->compressor().switchState == oc::StereoComp::idle)
+        if (! b.p->compressor().switching())
         {
             mode = (mode + 1) % 3;
             stereo->store ((float) mode);
         }
         b.block();
-        switching += b.p->compressor().switchState != oc::StereoComp::idle ? 1 : 0;
+        switching += b.p->compressor().switching() ? 1 : 0;
         ++blocks;
     }
     reportLoad (state);

@@ -1,4 +1,5 @@
 #include "oc/KWeighting.h"
+#include "oc/math/Constants.h"
 
 #include <cmath>
 
@@ -6,8 +7,6 @@ namespace oc
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 constexpr double kShelfHz = 1681.974450955533;
 constexpr double kShelfGain = 1.584864701130855;  // +4 dB
 constexpr double kShelfQ = 0.7071752369554196;

@@ -1,10 +1,11 @@
 #include "oc/StereoComp.h"
-#include "oc/Ramp.h"
+#include "oc/math/Constants.h"
+#include "oc/math/Ramp.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "oc/KnobLaws.h"
+#include "oc/calibration/KnobLaws.h"
 
 namespace oc
 {
@@ -15,18 +16,12 @@ constexpr double kFadeSeconds = 0.02;
 constexpr double kListenSeconds = 0.01;
 constexpr double kMixSeconds = 0.05;
 constexpr double kMatchFadeSeconds = 0.01;
-constexpr double kMatchWindowSeconds = 0.1;
 constexpr double kHistorySeconds = 0.005;
 
-constexpr double kSilencePower = 1.17e-6;  // about -59 dB: quieter windows never count
-constexpr int kSkipWindows = 5;
-constexpr int kMinAveraged = 5;
-constexpr int kMaxAveraged = 30;
-constexpr double kMaxMatchDb = 30.0;
 
 inline float sanitise (float x) noexcept
 {
-    return (x < StereoComp::kMaxInput && x > -StereoComp::kMaxInput) ? x : 0.0f;
+    return (x < kMaxInput && x > -kMaxInput) ? x : 0.0f;
 }
 
 // A delay of `length` samples through a ring: out[i] is the ring's sample at
@@ -49,7 +44,6 @@ int delayThroughRing (float* ring, int length, int pos, const float* in, float* 
     }
     return pos;
 }
-
 
 int samplesFor (double seconds, double fs) noexcept
 {
@@ -75,19 +69,11 @@ void StereoComp::prepare (double fs, int channels, int hostBlockSize)
     listenStep = 1.0 / samplesFor (kListenSeconds, fs);
     mixStep = 1.0 / samplesFor (kMixSeconds, fs);
     matchStep = 1.0 / samplesFor (kMatchFadeSeconds, fs);
-    blockLen = samplesFor (kMatchWindowSeconds, fs);
-    grHop = samplesFor (kHistorySeconds, fs);
+    feed.grHop = samplesFor (kHistorySeconds, fs);
 
     for (auto& p : paths)
         preparePath (p, fs);
-    for (auto& ch : kWeight)
-        for (auto& k : ch)
-            k.prepare (fs);
-
-    matchDb = 0.0;
-    learned = false;
-    matchPublished.store (0.0f);
-    matchPublishedFlag.store (false);
+    levelMatch.prepare (fs, feed);
     previousValid = false;
     clear ();
 }
@@ -114,7 +100,7 @@ void StereoComp::setPathMode (Path& p, int mode) noexcept
 void StereoComp::clearPath (Path& p) noexcept
 {
     p.engine.reset ();
-    p.keyChain.set (keyParams, false);
+    p.keyChain.set (settings.keyParams, false);
     p.keyChain.reset ();
     for (int ch = 0; ch < kMaxChannels; ++ch)
     {
@@ -139,13 +125,13 @@ void StereoComp::setupEngine (RivuradEzer& e) noexcept
 {
     // Lane 1 only runs in an unlinked engine, but is kept on knob set B
     // always, so that a path switched to Dual L/R or Mid/Side starts right.
-    e.setPeakReduction (reductionA, 0);
-    e.knobs[0].makeup.target = makeupGain (gainA);
-    e.knobs[0].limitBlend.target = limitA ? 1.0 : 0.0;
-    e.setPeakReduction (reductionB, 1);
-    e.knobs[1].makeup.target = makeupGain (gainB);
-    e.knobs[1].limitBlend.target = limitB ? 1.0 : 0.0;
-    e.active.target = active ? 1.0 : 0.0;
+    e.setPeakReduction (settings.reductionA, 0);
+    e.knobs[0].makeup.target = makeupGain (settings.gainA);
+    e.knobs[0].limitBlend.target = settings.limitA ? 1.0 : 0.0;
+    e.setPeakReduction (settings.reductionB, 1);
+    e.knobs[1].makeup.target = makeupGain (settings.gainB);
+    e.knobs[1].limitBlend.target = settings.limitB ? 1.0 : 0.0;
+    e.active.target = settings.active ? 1.0 : 0.0;
 }
 
 void StereoComp::apply () noexcept
@@ -160,7 +146,7 @@ void StereoComp::clear () noexcept
     for (auto& p : paths)
         clearPath (p);
     activePath = 0;
-    const int mode = numChannels == 2 ? std::clamp (requestedMode, 0, 2) : (int) stereo;
+    const int mode = numChannels == 2 ? std::clamp (settings.requestedMode, 0, 2) : (int) stereo;
     for (auto& p : paths)
         setPathMode (p, mode);
     switchState = idle;
@@ -170,41 +156,29 @@ void StereoComp::clear () noexcept
     learnA = learnB = false;
     srcA = srcB = -1;
 
-    listen = listenTarget;
-    mix = std::clamp (mixTarget, 0.0, 1.0);
-    matchWeight = (match && ! active && learned) ? 1.0 : 0.0;
-    restartMatch ();
+    listen = settings.listenTarget;
+    mix = std::clamp (settings.mixTarget, 0.0, 1.0);
+    matchWeight = (settings.match && ! settings.active && levelMatch.learned) ? 1.0 : 0.0;
+    levelMatch.restart ();
 
     grSamples = 0;
     grMax[0] = grMax[1] = 0.0f;
     levelSum[0] = levelSum[1] = 0.0;
 }
 
-void StereoComp::restartMatch () noexcept
-{
-    matchCount = 0;
-    matchSum[0] = matchSum[1] = 0.0;
-    avgCount = 0;
-    avgPower[0] = avgPower[1] = 0.0;
-    skipBlocks = kSkipWindows;
-    for (auto& ch : kWeight)
-        for (auto& k : ch)
-            k.clear ();
-}
-
 void StereoComp::beginBlock (int n) noexcept
 {
     apply ();
     for (auto& p : paths)
-        if (p.keyChain.params () != keyParams)
-            p.keyChain.set (keyParams, true);
+        if (p.keyChain.params () != settings.keyParams)
+            p.keyChain.set (settings.keyParams, true);
     levelSum[0] = levelSum[1] = 0.0;
     levelCount = n;
     if (numChannels == 2)
         followMode ();
 
-    const Previous now { reductionA, gainA, reductionB, gainB, mixTarget,
-                         limitA, limitB, requestedMode, keyParams, active };
+    const Previous now { settings.reductionA, settings.gainA, settings.reductionB, settings.gainB, settings.mixTarget,
+                         settings.limitA, settings.limitB, settings.requestedMode, settings.keyParams, settings.active };
     if (previousValid)
     {
         const bool changed = now.reductionA != previous.reductionA || now.gainA != previous.gainA
@@ -213,9 +187,9 @@ void StereoComp::beginBlock (int n) noexcept
                              || now.limitB != previous.limitB || now.mode != previous.mode
                              || now.key != previous.key;
         if (changed)
-            restartMatch ();
-        if (active && ! previous.active)
-            skipBlocks = kSkipWindows;
+            levelMatch.restart ();
+        if (settings.active && ! previous.active)
+            levelMatch.skipNext ();
     }
     previous = now;
     previousValid = true;
@@ -223,7 +197,7 @@ void StereoComp::beginBlock (int n) noexcept
 
 void StereoComp::followMode () noexcept
 {
-    const int req = std::clamp (requestedMode, 0, 2);
+    const int req = std::clamp (settings.requestedMode, 0, 2);
     const Path& act = paths[activePath];
     const Path& standby = paths[1 - activePath];
     if (switchState == idle)
@@ -285,10 +259,10 @@ void StereoComp::carryCells () noexcept
     // The knob set a source index uses: B for lane B, A otherwise.
     auto sameSet = [this] (int srcIndex, bool targetIsB) {
         const bool srcIsB = srcIndex == 1;
-        const double r1 = srcIsB ? reductionB : reductionA;
-        const bool l1 = srcIsB ? limitB : limitA;
-        const double r2 = targetIsB ? reductionB : reductionA;
-        const bool l2 = targetIsB ? limitB : limitA;
+        const double r1 = srcIsB ? settings.reductionB : settings.reductionA;
+        const bool l1 = srcIsB ? settings.limitB : settings.limitA;
+        const double r2 = targetIsB ? settings.reductionB : settings.reductionA;
+        const bool l2 = targetIsB ? settings.limitB : settings.limitA;
         return r1 == r2 && l1 == l2;
     };
 
@@ -383,7 +357,7 @@ void StereoComp::settleSwitch () noexcept
         else if (switchState == crossfading && fadeDir < 0 && fadeCount <= 0)
         {
             switchState = idle;
-            const int req = std::clamp (requestedMode, 0, 2);
+            const int req = std::clamp (settings.requestedMode, 0, 2);
             if (req != paths[activePath].mode)
                 start (req);
         }
@@ -403,9 +377,9 @@ void StereoComp::processBlock (float* const* io, int n) noexcept
         int len = std::min (n - pos, blockSize);
         if (switchState != idle)
             len = std::min (len, samplesToSwitchEvent ());
-        const bool history = grRingOn.load (std::memory_order_relaxed);
+        const bool history = feed.grRingOn.load (std::memory_order_relaxed);
         if (history)
-            len = std::min (len, grHop - grSamples);
+            len = std::min (len, feed.grHop - grSamples);
         len = std::max (len, 1);
         float* seg[kMaxChannels] = { io[0] + pos, io[numChannels - 1] + pos };
         runSegment (seg, len, pos);
@@ -414,6 +388,18 @@ void StereoComp::processBlock (float* const* io, int n) noexcept
         pos += len;
     }
     settleSwitch ();
+    publishMeters ();
+}
+
+void StereoComp::publishMeters () noexcept
+{
+    if (numChannels < 2)
+        levelSum[1] = levelSum[0];
+    for (int ch = 0; ch < kMaxChannels; ++ch)
+    {
+        feed.grDb[(size_t) ch].store (settings.active ? (float) gainReductionDb (ch) : 0.0f, std::memory_order_relaxed);
+        levelacc::add (feed.levelAcc[(size_t) ch], (float) levelSum[ch], (float) levelCount);
+    }
 }
 
 void StereoComp::runSegment (float* const* io, int n, int offset) noexcept
@@ -508,17 +494,17 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     path.keyPos = pos;
 
     // 5. Spectrum feed.
-    if (live && keyRingOn.load (std::memory_order_relaxed))
+    if (live && feed.keyRingOn.load (std::memory_order_relaxed))
     {
         const float* a = filtered ? kf[0] : w[0];
         const float* b = filtered ? kf[nch - 1] : w[nch - 1];
-        int rp = keyRingPos.load (std::memory_order_relaxed);
+        int rp = feed.keyRingPos.load (std::memory_order_relaxed);
         for (int i = 0; i < n; ++i)
         {
-            keyRing[rp] = nch == 2 ? 0.5f * (sanitise (a[i]) + sanitise (b[i])) : sanitise (a[i]);
+            feed.keyRing[rp] = nch == 2 ? 0.5f * (sanitise (a[i]) + sanitise (b[i])) : sanitise (a[i]);
             rp = (rp + 1) & (kKeyRingSize - 1);
         }
-        keyRingPos.store (rp, std::memory_order_release);
+        feed.keyRingPos.store (rp, std::memory_order_release);
     }
 
     // 6. Compression: linked, or left/right or mid/side as independent lanes.
@@ -528,7 +514,7 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     // 7. Parallel mix against the delayed dry signal. The ramps are shared by
     // both paths: a standby path follows the same trajectory without
     // advancing it.
-    const double mixGoal = std::clamp (mixTarget, 0.0, 1.0);
+    const double mixGoal = std::clamp (settings.mixTarget, 0.0, 1.0);
     double m = mix;
     if (m < 1.0 || mixGoal < 1.0)
     {
@@ -544,15 +530,18 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     }
 
     // 8. Level match learning.
-    if (live && match && active && listen == 0.0 && listenTarget == 0.0 && switchState == idle)
-        learn (path, w, n);
+    if (live && settings.match && settings.active && listen == 0.0 && settings.listenTarget == 0.0 && switchState == idle)
+    {
+        const float* dry[kMaxChannels] = { path.dry[0].data (), path.dry[nch - 1].data () };
+        levelMatch.learn (dry, w, nch, ms ? 2.0 : 1.0, n, feed);
+    }
 
     // 9. Level match gain, heard while bypassed.
-    const double matchGoal = (match && ! active && learned) ? 1.0 : 0.0;
+    const double matchGoal = (settings.match && ! settings.active && levelMatch.learned) ? 1.0 : 0.0;
     double mw = matchWeight;
     if (mw > 0.0 || matchGoal > 0.0)
     {
-        const double extra = std::pow (10.0, matchDb / 20.0) - 1.0;
+        const double extra = std::pow (10.0, levelMatch.matchDb / 20.0) - 1.0;
         for (int i = 0; i < n; ++i)
         {
             rampTowards (mw, matchGoal, matchStep);
@@ -582,11 +571,11 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
 
     // 11. Key listen.
     double l = listen;
-    if (l > 0.0 || listenTarget > 0.0)
+    if (l > 0.0 || settings.listenTarget > 0.0)
     {
         for (int i = 0; i < n; ++i)
         {
-            rampTowards (l, listenTarget, listenStep);
+            rampTowards (l, settings.listenTarget, listenStep);
             for (int ch = 0; ch < nch; ++ch)
             {
                 const double k = path.keyDelayed[ch][(size_t) i];
@@ -614,63 +603,6 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     }
 }
 
-void StereoComp::learn (const Path& path, float* const* out, int n) noexcept
-{
-    const int nch = numChannels;
-    const double scale = (path.mode == midSide && nch == 2) ? 2.0 : 1.0;
-    int i = 0;
-    while (i < n)
-    {
-        // Windows close exactly every blockLen samples, however the
-        // host splits its blocks.
-        const int len = std::min (n - i, blockLen - matchCount);
-        for (int ch = 0; ch < nch; ++ch)
-        {
-            const float* dry = path.dry[ch].data ();
-            double sd = 0.0, so = 0.0;
-            for (int k = i; k < i + len; ++k)
-            {
-                const double d = kWeight[ch][0].run (dry[k]);
-                const double o = kWeight[ch][1].run (sanitise (out[ch][k]));
-                sd += d * d;
-                so += o * o;
-            }
-            matchSum[0] += sd;
-            matchSum[1] += so;
-        }
-        matchCount += len;
-        i += len;
-        if (matchCount < blockLen)
-            break;
-
-        const double meanDry = matchSum[0] * scale / matchCount;
-        const double meanOut = matchSum[1] * scale / matchCount;
-        if (meanDry > kSilencePower)
-        {
-            if (skipBlocks > 0)
-            {
-                --skipBlocks;
-            }
-            else
-            {
-                avgCount = std::min (avgCount, kMaxAveraged - 1) + 1;
-                avgPower[0] += (meanDry - avgPower[0]) / avgCount;
-                avgPower[1] += (meanOut - avgPower[1]) / avgCount;
-                if (avgCount >= kMinAveraged)
-                {
-                    matchDb = std::clamp (10.0 * std::log10 (std::max (avgPower[1], 1e-12) / avgPower[0]),
-                                          -kMaxMatchDb, kMaxMatchDb);
-                    learned = true;
-                    matchPublished.store ((float) matchDb, std::memory_order_relaxed);
-                    matchPublishedFlag.store (true, std::memory_order_relaxed);
-                }
-            }
-        }
-        matchSum[0] = matchSum[1] = 0.0;
-        matchCount = 0;
-    }
-}
-
 double StereoComp::channelGain (int ch) const noexcept
 {
     return paths[activePath].engine.lastGain[ch > 0 ? 1 : 0];
@@ -686,13 +618,13 @@ void StereoComp::accumulateHistory (int n) noexcept
     for (int ch = 0; ch < kMaxChannels; ++ch)
         grMax[ch] = std::max (grMax[ch], (float) gainReductionDb (ch));
     grSamples += n;
-    if (grSamples >= grHop)
+    if (grSamples >= feed.grHop)
     {
-        const int count = grRingCount.load (std::memory_order_relaxed);
+        const int count = feed.grRingCount.load (std::memory_order_relaxed);
         const unsigned idx = (unsigned) count % (unsigned) kGrRingSize;
-        grRing[idx][0] = grMax[0];
-        grRing[idx][1] = grMax[1];
-        grRingCount.store ((int) ((unsigned) count + 1u), std::memory_order_release);
+        feed.grRing[idx][0] = grMax[0];
+        feed.grRing[idx][1] = grMax[1];
+        feed.grRingCount.store ((int) ((unsigned) count + 1u), std::memory_order_release);
         grSamples = 0;
         grMax[0] = grMax[1] = 0.0f;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "oc/KWeighting.h"
-#include "oc/KeyChain.h"
-#include "oc/KeyParams.h"
-#include "oc/RivuradEzer.h"
+#include "oc/LevelMatch.h"
+#include "oc/MeterFeed.h"
+#include "oc/key/KeyChain.h"
+#include "oc/key/KeyParams.h"
+#include "oc/engine/RivuradEzer.h"
 
 #include <atomic>
 #include <vector>
@@ -23,25 +24,80 @@ namespace oc
 // All memory is sized in prepare; nothing below it allocates.
 //
 // Use from the audio callback, per host block of n samples:
-//   1. write the settings below (knob sets, active, requestedMode, keyParams,
-//      listenTarget, mixTarget, match);
+//   1. write the settings;
 //   2. setExternalKey with the side-chain channels of this block, or nulls;
 //   3. beginBlock (n), then processBlock (io, n).
-// A reset request is honoured with clear () after step 1. The meters read
-// gainReductionDb, levelSum / levelCount and the two rings.
+// A reset request is honoured with clear () after step 1. The editor reads
+// the meter feed only.
 class StereoComp
 {
 public:
     static constexpr int kMaxChannels = 2;
-    static constexpr int kKeyRingSize = 8192;
-    static constexpr int kGrRingSize = 4096;
+    static constexpr int kKeyRingSize = MeterFeed::kKeyRingSize;
+    static constexpr int kGrRingSize = MeterFeed::kGrRingSize;
     static constexpr int kMinBlock = 64;
-    // Signal values of this magnitude or more (and non-finite ones) are read
-    // as 0 wherever they enter a ring or a measurement.
-    static constexpr float kMaxInput = 10000.0f;
 
     enum Mode { stereo = 0, dual = 1, midSide = 2 };
     enum SwitchState { idle = 0, waiting = 1, crossfading = 2 };
+
+    // The user's settings, written by the processor before each block.
+    struct Settings
+    {
+        double reductionA = 0.0, gainA = 0.5;
+        bool limitA = false;
+        double reductionB = 0.0, gainB = 0.5;
+        bool limitB = false;
+        bool active = true;
+        int requestedMode = stereo;
+        KeyParams keyParams;
+        double listenTarget = 0.0;  // 1 to hear the key
+        double mixTarget = 1.0;     // 0 dry .. 1 compressed
+        bool match = false;         // level-matched bypass
+    };
+
+    StereoComp ();
+
+    // Calibrates the template engine at fs and sets both paths up for the
+    // channel count and host block size. Not for the audio thread. Leaves path
+    // 0 active in the requested mode and everything cleared.
+    void prepare (double fs, int channels, int blockSize);
+
+    Settings settings;
+
+    // Host side-chain channels for the coming block (null: none). With one
+    // main channel only the first is used; a mono side chain passes the same
+    // channel twice.
+    void setExternalKey (const float* key1, const float* key2) noexcept;
+
+    // Start of a host block of n samples: pushes the settings, reloads key
+    // chains whose settings differ, clears the level sums, follows a stereo
+    // mode change and restarts the level match when a setting changed.
+    void beginBlock (int n) noexcept;
+
+    // Processes n samples of io (numChannels channels) in place, in segments
+    // bounded by the work blocks, the mode switch and the history hop, feeds
+    // the gain-reduction history and publishes the block's meter values.
+    void processBlock (float* const* io, int n) noexcept;
+
+    // Clears every signal state at once (the processor's reset): engines,
+    // rings, key chains, path selection, level match measurement, ramps and
+    // the history accumulation.
+    void clear () noexcept;
+
+    int latencySamples () const noexcept { return latency; }
+    // Whether a stereo mode switch is under way (both paths run).
+    bool switching () const noexcept { return switchState != idle; }
+    int channels () const noexcept { return numChannels; }
+    // The gain reduction in dB of the cell that serves channel ch (0 or 1).
+    double gainReductionDb (int ch) const noexcept;
+
+    // The values the editor reads; see MeterFeed.
+    MeterFeed& meters () noexcept { return feed; }
+    const MeterFeed& meters () const noexcept { return feed; }
+
+private:
+    // Tests and benchmarks look inside through this.
+    friend struct StereoCompInside;
 
     struct Path
     {
@@ -65,66 +121,30 @@ public:
         std::vector<float> copy[kMaxChannels];      // the input while this path is the standby
     };
 
-    StereoComp ();
-
-    // Calibrates the template engine at fs and sets both paths up for the
-    // channel count and host block size. Not for the audio thread. Leaves path
-    // 0 active in the requested mode and everything cleared.
-    void prepare (double fs, int channels, int blockSize);
-
-    // ---- Settings, written by the processor before each block ----
-    double reductionA = 0.0, gainA = 0.5;
-    bool limitA = false;
-    double reductionB = 0.0, gainB = 0.5;
-    bool limitB = false;
-    bool active = true;
-    int requestedMode = stereo;
-    KeyParams keyParams;
-    double listenTarget = 0.0;  // 1 to hear the key
-    double mixTarget = 1.0;     // 0 dry .. 1 compressed
-    bool match = false;         // level-matched bypass
-
-    // Host side-chain channels for the coming block (null: none). With one
-    // main channel only the first is used; a mono side chain passes the same
-    // channel twice.
-    void setExternalKey (const float* key1, const float* key2) noexcept;
-
     // Pushes the knob sets into both paths' engines.
     void apply () noexcept;
-
-    // Start of a host block of n samples: pushes the settings, reloads key
-    // chains whose settings differ, clears the level sums, follows a stereo
-    // mode change and restarts the level match when a setting changed.
-    void beginBlock (int n) noexcept;
-
-    // Processes n samples of io (numChannels channels) in place, in segments
-    // bounded by the work blocks, the mode switch and the history hop, and
-    // feeds the gain-reduction history.
-    void processBlock (float* const* io, int n) noexcept;
-
-    // Clears every signal state at once (the processor's reset): engines,
-    // rings, key chains, path selection, level match measurement, ramps and
-    // the history accumulation.
-    void clear () noexcept;
 
     // ---- The pieces the block processing is made of ----
     void start (int mode) noexcept;
     void run (Path& path, float* const* io, int n, int offset, bool live) noexcept;
-    void learn (const Path& path, float* const* out, int n) noexcept;
     // The mode switch decision taken once per block.
     void followMode () noexcept;
     // Samples until the switch's wait or crossfade ends (0 when idle).
     int samplesToSwitchEvent () const noexcept;
-    // Restarts the level match measurement (count and averages cleared, the
-    // next five windows skipped). The learned value is kept.
-    void restartMatch () noexcept;
+    // One segment (at most blockSize samples, not crossing a switch event):
+    // the active path in place and, during a switch, the standby on a copy,
+    // blended in. offset is the segment's position in the host block.
+    void runSegment (float* const* io, int n, int offset) noexcept;
+    // After a segment of n samples while the history is on: keeps the largest
+    // gain reduction per channel and writes a history entry every grHop samples.
+    void accumulateHistory (int n) noexcept;
+    // The block's gain reduction and output level into the feed.
+    void publishMeters () noexcept;
 
-    // ---- Results ----
     Path& activePathRef () noexcept { return paths[activePath]; }
     const Path& activePathRef () const noexcept { return paths[activePath]; }
     // The cell gain that serves channel ch (0 or 1) in the active path.
     double channelGain (int ch) const noexcept;
-    double gainReductionDb (int ch) const noexcept;
 
     int latency = 1;
     int numChannels = 2;
@@ -152,41 +172,13 @@ public:
     double mix = 1.0, mixStep = 1.0 / 2400.0;
     double matchWeight = 0.0, matchStep = 1.0 / 480.0;
 
-    // Level match.
-    KWeighting kWeight[kMaxChannels][2];
-    int blockLen = 4800;
-    int matchCount = 0;
-    double matchSum[2] = { 0.0, 0.0 };  // dry, output
-    int skipBlocks = 5;
-    int avgCount = 0;
-    double avgPower[2] = { 0.0, 0.0 };
-    double matchDb = 0.0;
-    bool learned = false;
-    std::atomic<float> matchPublished { 0.0f };
-    std::atomic<bool> matchPublishedFlag { false };
+    LevelMatch levelMatch;
 
-    // Key spectrum feed for the editor.
-    float keyRing[kKeyRingSize] = {};
-    std::atomic<int> keyRingPos { 0 };
-    std::atomic<bool> keyRingOn { false };
-
-    // Gain-reduction history for the editor: one entry per grHop samples.
-    float grRing[kGrRingSize][2] = {};
-    std::atomic<int> grRingCount { 0 };
-    std::atomic<bool> grRingOn { false };
-    int grHop = 240;
+    // The meters, the gain-reduction history and the key spectrum feed.
+    MeterFeed feed;
     int grSamples = 0;
     float grMax[2] = { 0.0f, 0.0f };
 
-    // One segment (at most blockSize samples, not crossing a switch event):
-    // the active path in place and, during a switch, the standby on a copy,
-    // blended in. offset is the segment's position in the host block.
-    void runSegment (float* const* io, int n, int offset) noexcept;
-    // After a segment of n samples while grRingOn: keeps the largest gain
-    // reduction per channel and writes a history entry every grHop samples.
-    void accumulateHistory (int n) noexcept;
-
-private:
     struct Previous
     {
         double reductionA, gainA, reductionB, gainB, mix;

@@ -2,6 +2,9 @@
 
 #include "HostLoad.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -177,13 +180,44 @@ TEST (HostVst3, AcceptsAndRefusesBusLayouts)
     EXPECT_EQ (p->getBusCount (true), 2) << "the side chain bus must reach the host";
 }
 
-TEST_P (Host, HasOneProgramWithAnEmptyName)
+TEST_P (Host, HasAtMostOneProgram)
 {
     auto p = load (GetParam());
     ASSERT_NE (p, nullptr);
     EXPECT_LE (p->getNumPrograms(), 1);
     if (p->getNumPrograms() == 1)
-        EXPECT_TRUE (p->getProgramName (0).isEmpty());
+        EXPECT_EQ (p->getProgramName (0), "Default");
+}
+
+// What a VST3 validator reads when it scans the programs: the component's
+// unit information lists one program list holding one named program.
+TEST (HostVst3, ItsOneProgramHasAName)
+{
+    auto p = load (Format::vst3);
+    ASSERT_NE (p, nullptr);
+
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    p->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    EXPECT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name {};
+    EXPECT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "Default");
+    units->release();
 }
 
 TEST_P (Host, ProcessesWithTheSideChainBusAsTheHostLeavesIt)

@@ -1,4 +1,4 @@
-#include "LevelAcc.h"
+#include "oc/LevelAcc.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ TEST (AudioCallback, OutputDoesNotDependOnTheHostBlockSize)
         { 3000, [] (Rig& r) { r.set ("extKey", 1).set ("scHz", 150).set ("scSlope", 2); } },
         { 7000, [] (Rig& r) { r.set ("listen", 1); } },
         { 11000, [] (Rig& r) { r.set ("listen", 0).set ("mix", 0.7f).set ("bellOn", 1).set ("bellDb", 9); } },
-        { 13000, [] (Rig& r) { r.set ("stereo", (float) ((r.p->compressor().requestedMode + 1) % 3)); } },
+        { 13000, [] (Rig& r) { r.set ("stereo", (float) ((r.p->compressor().settings.requestedMode + 1) % 3)); } },
         { 20000, [] (Rig& r) { r.set ("bypass", 1); } },
     };
     const std::vector<std::vector<int>> patterns = {
@@ -52,8 +52,8 @@ TEST (AudioCallback, OutputDoesNotDependOnTheHostBlockSize)
     {
         auto r = std::make_unique<Rig> (s.main, s.key);
         r->set ("stereo", (float) s.mode).set ("reduction", 0.8f);
-        r->p->compressor().grRingOn = true;
-        r->p->compressor().keyRingOn = true;
+        r->p->meters().grRingOn = true;
+        r->p->meters().keyRingOn = true;
         return r;
     };
     for (const auto& s : setups)
@@ -68,8 +68,8 @@ TEST (AudioCallback, OutputDoesNotDependOnTheHostBlockSize)
             const auto got = r->render (in, key, blocks, events);
             EXPECT_TRUE (allFinite (got)) << s.what;
             EXPECT_LT (maxDiff (got, want), 1e-6) << s.what << ", first block " << blocks[0];
-            EXPECT_EQ (r->p->compressor().grRingCount.load(), ref->p->compressor().grRingCount.load()) << s.what;
-            EXPECT_EQ (r->p->compressor().keyRingPos.load(), ref->p->compressor().keyRingPos.load()) << s.what;
+            EXPECT_EQ (r->p->meters().grRingCount.load(), ref->p->meters().grRingCount.load()) << s.what;
+            EXPECT_EQ (r->p->meters().keyRingPos.load(), ref->p->meters().keyRingPos.load()) << s.what;
         }
     }
 }
@@ -151,15 +151,15 @@ TEST (AudioCallback, SideChainRouting)
 
         Audio all;
         r.render (silent, key, { 512 }, {}, &all);
-        EXPECT_EQ (r.p->keyPresent.load(), k.present) << k.what;
+        EXPECT_EQ (r.p->meters().keyPresent.load(), k.present) << k.what;
         const float peak = k.keyLevels.empty() ? 0.0f : *std::max_element (k.keyLevels.begin(), k.keyLevels.end());
-        EXPECT_FLOAT_EQ (r.p->keyPeak.load(), peak) << k.what;
+        EXPECT_FLOAT_EQ (r.p->meters().keyPeak.load(), peak) << k.what;
         for (int c = 0; c < 2; ++c)
         {
             if (k.reduces[c])
-                EXPECT_GT (r.p->grDb[(size_t) c], 3.0f) << k.what << ", channel " << c;
+                EXPECT_GT (r.p->meters().grDb[(size_t) c].load(), 3.0f) << k.what << ", channel " << c;
             else
-                EXPECT_LT (r.p->grDb[(size_t) c], 0.01f) << k.what << ", channel " << c;
+                EXPECT_LT (r.p->meters().grDb[(size_t) c].load(), 0.01f) << k.what << ", channel " << c;
         }
         // The side-chain channels come back silent, never as stale key signal.
         for (size_t c = (size_t) r.mainChannels(); c < all.size(); ++c)
@@ -210,8 +210,8 @@ TEST (AudioCallback, ProcessingNeitherAllocatesNorLocks)
     {
         Rig r (s.main, s.key, 256);
         r.set ("stereo", (float) s.mode);
-        r.p->compressor().grRingOn = true;
-        r.p->compressor().keyRingOn = true;
+        r.p->meters().grRingOn = true;
+        r.p->meters().keyRingOn = true;
         r.countRealTime = true;
         r.render (in, key, { 300, 0, 1, 1024, 77 }, events);
         // Again after a prepare at another rate, the first blocks included.
@@ -270,7 +270,7 @@ TEST (AudioCallback, BadInputGivesFiniteOutputAndRecovers)
         auto r = make();
         const auto got = r->render (dirty, dirtyKey, { 512 }, breakParams (mode));
         EXPECT_TRUE (allFinite (got)) << "mode " << mode;
-        EXPECT_LE (r->p->keyPeak.load(), ref->p->keyPeak.load()) << "huge key samples are not a level";
+        EXPECT_LE (r->p->meters().keyPeak.load(), ref->p->meters().keyPeak.load()) << "huge key samples are not a level";
         for (size_t c = 0; c < 2; ++c)
             EXPECT_NEAR (db (rms (got[c], n - 24000, n)), db (rms (want[c], n - 24000, n)), 0.5)
                 << "mode " << mode << ", channel " << c;
@@ -297,22 +297,22 @@ TEST (AudioCallback, FirstBlockAfterPrepareStartsClean)
     used.render (loud, loud, { 512 }, { { 4000, [] (Rig& r) { r.set ("stereo", 0); } } });
     used.p->prepareToPlay (kFs, 512);
     used.set ("reduction", 0.9f);
-    used.p->keyPeak.store (0.0f);
-    for (auto& w : used.p->levelAcc)
+    used.p->meters().keyPeak.store (0.0f);
+    for (auto& w : used.p->meters().levelAcc)
         w.store (0);
-    const int history = used.p->compressor().grRingCount.load();
-    used.p->compressor().grRingOn = true;
-    used.p->keyPresent = false;
+    const int history = used.p->meters().grRingCount.load();
+    used.p->meters().grRingOn = true;
+    used.p->meters().keyPresent = false;
 
     float data[4][16] = {};
     float* ptrs[4] = { data[0], data[1], data[2], data[3] };
     used.block (ptrs, 4, 0);
     used.block (ptrs, 0, 16);
-    EXPECT_FALSE (used.p->keyPresent.load());
-    EXPECT_EQ (used.p->levelAcc[0].load(), 0u);
-    EXPECT_EQ (used.p->compressor().grRingCount.load(), history);
+    EXPECT_FALSE (used.p->meters().keyPresent.load());
+    EXPECT_EQ (used.p->meters().levelAcc[0].load(), 0u);
+    EXPECT_EQ (used.p->meters().grRingCount.load(), history);
 
-    used.p->compressor().grRingOn = false;
+    used.p->meters().grRingOn = false;
     const auto got = used.render (in, in, { 512 });
     EXPECT_EQ (maxDiff (got, want), 0.0);
 }
@@ -334,44 +334,44 @@ TEST (AudioCallback, PublishedMeterValues)
             double sum = 0.0;
             for (float x : out[c])
                 sum += std::abs (x);
-            const auto level = levelacc::take (r.p->levelAcc[c]);
+            const auto level = levelacc::take (r.p->meters().levelAcc[c]);
             EXPECT_NEAR (level.sum, sum, 1e-4 * sum) << c;
             EXPECT_EQ (level.count, (float) n) << c;
-            EXPECT_EQ (r.p->levelAcc[c].load(), 0u) << "taking leaves zero";
+            EXPECT_EQ (r.p->meters().levelAcc[c].load(), 0u) << "taking leaves zero";
         }
-        EXPECT_GT (r.p->grDb[0], 1.0f);
+        EXPECT_GT (r.p->meters().grDb[0].load(), 1.0f);
     }
     // Mono: the second word repeats the first.
     {
         Rig r (Set::mono());
         r.render (in, kNoKey, { 512 });
-        EXPECT_EQ (r.p->levelAcc[0].load(), r.p->levelAcc[1].load());
-        EXPECT_EQ (r.p->grDb[0], r.p->grDb[1]);
+        EXPECT_EQ (r.p->meters().levelAcc[0].load(), r.p->meters().levelAcc[1].load());
+        EXPECT_EQ (r.p->meters().grDb[0].load(), r.p->meters().grDb[1].load());
     }
     // Bypass: grDb reads 0 from the first bypassed block, the history goes on.
     {
         Rig r;
         r.set ("reduction", 0.8f).set ("stereo", 1);
-        r.p->compressor().grRingOn = true;
+        r.p->meters().grRingOn = true;
         r.render (in, kNoKey, { 512 });
-        ASSERT_GT (r.p->grDb[0], 1.0f);
-        const int count = r.p->compressor().grRingCount.load();
+        ASSERT_GT (r.p->meters().grDb[0].load(), 1.0f);
+        const int count = r.p->meters().grRingCount.load();
 
         r.set ("bypass", 1);
         r.render ({ std::vector<float> (in[0].begin(), in[0].begin() + 64), std::vector<float> (in[1].begin(), in[1].begin() + 64) },
                   kNoKey, { 64 });
-        EXPECT_EQ (r.p->grDb[0], 0.0f);
-        EXPECT_EQ (r.p->grDb[1], 0.0f);
+        EXPECT_EQ (r.p->meters().grDb[0].load(), 0.0f);
+        EXPECT_EQ (r.p->meters().grDb[1].load(), 0.0f);
 
         r.render (in, kNoKey, { 512 });
         const auto& comp = r.p->compressor();
-        const int now = comp.grRingCount.load();
+        const int now = comp.meters().grRingCount.load();
         EXPECT_GT (now, count + 90);
         // The history shows the engines fading out, down to no reduction once
         // they only delay the signal.
-        EXPECT_GT (comp.grRing[count % oc::StereoComp::kGrRingSize][0], 1.0f);
-        EXPECT_EQ (comp.grRing[(now - 1) % oc::StereoComp::kGrRingSize][0], 0.0f);
-        EXPECT_EQ (r.p->grDb[0], 0.0f);
+        EXPECT_GT (comp.meters().grRing[count % oc::StereoComp::kGrRingSize][0], 1.0f);
+        EXPECT_EQ (comp.meters().grRing[(now - 1) % oc::StereoComp::kGrRingSize][0], 0.0f);
+        EXPECT_EQ (r.p->meters().grDb[0].load(), 0.0f);
 
         // The host's own bypass takes the same road.
         r.set ("bypass", 0);
@@ -379,13 +379,13 @@ TEST (AudioCallback, PublishedMeterValues)
         float* ptrs[2] = { a, b };
         juce::AudioBuffer<float> buffer (ptrs, 2, 64);
         r.p->processBlockBypassed (buffer, r.midi);
-        EXPECT_EQ (r.p->grDb[0], 0.0f);
+        EXPECT_EQ (r.p->meters().grDb[0].load(), 0.0f);
     }
     // History switched off: no entries at all.
     {
         Rig r;
-        r.p->compressor().grRingOn = false;
+        r.p->meters().grRingOn = false;
         r.render (in, kNoKey, { 512 });
-        EXPECT_EQ (r.p->compressor().grRingCount.load(), 0);
+        EXPECT_EQ (r.p->meters().grRingCount.load(), 0);
     }
 }

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ TEST (Lifecycle, FixedAnswers)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default");
     ASSERT_NE (p.getBypassParameter(), nullptr);
     EXPECT_EQ (p.getBypassParameter()->getName (64), "Bypass");
 }

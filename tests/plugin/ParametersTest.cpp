@@ -1,5 +1,5 @@
-#include "ParameterText.h"
-#include "PluginProcessor.h"
+#include "plugin/ParameterText.h"
+#include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

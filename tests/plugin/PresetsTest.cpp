@@ -1,6 +1,6 @@
 #include "ProcessorDriver.h"
 
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 
 using namespace driver;
 
@@ -40,13 +40,17 @@ TEST (Presets, EachRowSetsExactlyItsValuesAndOneUndoReturns)
         p.choosePreset (row);
         for (int c = 0; c < presets::kNumColumns; ++c)
         {
-            auto& q = param (p, presets::kColumns[(size_t) c]);
-            EXPECT_EQ (q.getValue(), q.convertTo0to1 (preset.value (c))) << presets::kColumns[(size_t) c];
+            const auto* id = params::idOf (presets::kColumns[(size_t) c]);
+            auto& q = param (p, id);
+            EXPECT_EQ (q.getValue(), q.convertTo0to1 (preset.value (c))) << id;
         }
         for (const auto& f : presets::kFixed)
-            EXPECT_EQ (plain (p, f.id), f.value) << f.id;
-        for (auto* id : presets::kKeyDefaults)
+            EXPECT_EQ (plain (p, params::idOf (f.param)), f.value) << params::idOf (f.param);
+        for (auto index : presets::kKeyDefaults)
+        {
+            const auto* id = params::idOf (index);
             EXPECT_EQ (param (p, id).getValue(), param (p, id).getDefaultValue()) << id;
+        }
         EXPECT_EQ (untouched, (std::vector<float> { param (p, "bypass").getValue(), param (p, "meter").getValue(),
                                                    param (p, "match").getValue(), param (p, "listen").getValue() }));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "common/AllocationCounter.h"
 #include "common/LockCounter.h"
 #include "common/Steps.h"

@@ -1,5 +1,5 @@
-#include "FactoryPresets.h"
-#include "PluginProcessor.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/PluginProcessor.h"
 
 #include <iostream>
 

@@ -1,4 +1,5 @@
 #include "oc/key/Biquad.h"
+#include "oc/math/Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +8,6 @@ namespace oc::key
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 double omega (double hz, double fs) noexcept { return 2.0 * kPi * hz / fs; }
 } // namespace
 

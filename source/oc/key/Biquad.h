@@ -1,6 +1,6 @@
 #pragma once
 
-#include "oc/Pair.h"
+#include "oc/math/Pair.h"
 
 namespace oc::key
 {

@@ -1,5 +1,5 @@
 #include "oc/key/Eq.h"
-#include "oc/Ramp.h"
+#include "oc/math/Ramp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "oc/KeyParams.h"
+#include "oc/key/KeyParams.h"
 #include "oc/key/Biquad.h"
 #include "oc/key/SlopeFilter.h"
 

@@ -9,6 +9,31 @@
 #include <random>
 #include <vector>
 
+namespace oc
+{
+// The compressor's private state, for the tests that check it.
+struct StereoCompInside
+{
+    StereoComp& c;
+    int& activePath () { return c.activePath; }
+    StereoComp::Path& activePathRef () { return c.activePathRef (); }
+    StereoComp::Path (&paths ())[2] { return c.paths; }
+    int& switchState () { return c.switchState; }
+    bool& learned () { return c.levelMatch.learned; }
+    double& matchDb () { return c.levelMatch.matchDb; }
+    int& fadeCount () { return c.fadeCount; }
+    int& avgCount () { return c.levelMatch.avgCount; }
+    int& waitLen () { return c.waitLen; }
+    int& srcA () { return c.srcA; }
+    int& srcB () { return c.srcB; }
+    bool& learnA () { return c.learnA; }
+    bool& learnB () { return c.learnB; }
+    void start (int mode) { c.start (mode); }
+};
+} // namespace oc
+
+inline oc::StereoCompInside inside (oc::StereoComp& c) { return { c }; }
+
 // Drives an oc::StereoComp the way the processor does: per host block the
 // settings, the external key pointers, beginBlock and processBlock. Setting
 // changes happen at fixed sample positions so that renderings with different
@@ -33,8 +58,8 @@ struct Event
 inline std::unique_ptr<oc::StereoComp> makeComp (int channels = 2, int blockSize = 512)
 {
     auto c = std::make_unique<oc::StereoComp> ();
-    c->reductionA = c->reductionB = 0.8;
-    c->gainA = c->gainB = 0.5;
+    c->settings.reductionA = c->settings.reductionB = 0.8;
+    c->settings.gainA = c->settings.gainB = 0.5;
     c->prepare (kFs, channels, blockSize);
     return c;
 }
@@ -102,7 +127,7 @@ inline Signal render (oc::StereoComp& comp, const Signal& in, const std::vector<
             comp.setExternalKey (ext->l.data () + pos, ext->r.data () + pos);
         else
             comp.setExternalKey (nullptr, nullptr);
-        float* io[2] = { out.l.data () + pos, (comp.numChannels == 2 ? out.r.data () : out.l.data ()) + pos };
+        float* io[2] = { out.l.data () + pos, (comp.channels () == 2 ? out.r.data () : out.l.data ()) + pos };
         comp.beginBlock ((int) n);
         comp.processBlock (io, (int) n);
         pos += n;

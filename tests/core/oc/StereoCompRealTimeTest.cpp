@@ -11,21 +11,21 @@ using namespace stereo_test;
 TEST (StereoCompRealTime, ProcessingNeverAllocates)
 {
     auto c = makeComp (2, 256);
-    c->grRingOn = true;
-    c->keyRingOn = true;
-    c->match = true;
+    c->meters().grRingOn = true;
+    c->meters().keyRingOn = true;
+    c->settings.match = true;
     const auto in = program (48000, 0.7);
     const auto ext = program (48000, 0.5, 4);
 
     std::vector<Event> events = {
-        { 0, [] (oc::StereoComp& s) { s.keyParams.hpHz = 100.0; s.keyParams.extKey = true; s.listenTarget = 0.5; } },
-        { 2000, [] (oc::StereoComp& s) { s.requestedMode = 2; s.mixTarget = 0.5; } },
+        { 0, [] (oc::StereoComp& s) { s.settings.keyParams.hpHz = 100.0; s.settings.keyParams.extKey = true; s.settings.listenTarget = 0.5; } },
+        { 2000, [] (oc::StereoComp& s) { s.settings.requestedMode = 2; s.settings.mixTarget = 0.5; } },
         { 4000, [] (oc::StereoComp& s) {
-              s.keyParams.lsOn = s.keyParams.bellOn = s.keyParams.hsOn = s.keyParams.lpOn = true;
-              s.keyParams.bellHz = 3000.0; s.keyParams.hpSlope = 24; s.keyParams.lpSlope = 24; s.keyParams.emphDb = 9.0; } },
-        { 5000, [] (oc::StereoComp& s) { s.requestedMode = 1; s.keyParams.bellHz = 300.0; s.keyParams.lpSlope = 6; } },
-        { 9000, [] (oc::StereoComp& s) { s.active = false; s.limitA = true; } },
-        { 30000, [] (oc::StereoComp& s) { s.clear (); s.start (0); } },
+              s.settings.keyParams.lsOn = s.settings.keyParams.bellOn = s.settings.keyParams.hsOn = s.settings.keyParams.lpOn = true;
+              s.settings.keyParams.bellHz = 3000.0; s.settings.keyParams.hpSlope = 24; s.settings.keyParams.lpSlope = 24; s.settings.keyParams.emphDb = 9.0; } },
+        { 5000, [] (oc::StereoComp& s) { s.settings.requestedMode = 1; s.settings.keyParams.bellHz = 300.0; s.settings.keyParams.lpSlope = 6; } },
+        { 9000, [] (oc::StereoComp& s) { s.settings.active = false; s.settings.limitA = true; } },
+        { 30000, [] (oc::StereoComp& s) { s.clear (); inside (s).start (0); } },
     };
     // Render once to touch everything, then count on a second run.
     render (*c, in, { 512 }, events, &ext);

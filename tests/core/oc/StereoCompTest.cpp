@@ -21,21 +21,21 @@ const std::vector<Setup>& setups ()
     static const std::vector<Setup> s = {
         { "stereo", 0, false, [] (oc::StereoComp&) {} },
         { "dual, external key through the high-pass", 1, true, [] (oc::StereoComp& c) {
-              c.keyParams.extKey = true;
-              c.keyParams.hpHz = 150.0;
-              c.keyParams.hpSlope = 24;
+              c.settings.keyParams.extKey = true;
+              c.settings.keyParams.hpHz = 150.0;
+              c.settings.keyParams.hpSlope = 24;
           } },
         { "mid/side, listening to the bell", 2, true, [] (oc::StereoComp& c) {
-              c.keyParams.bellOn = true;
-              c.keyParams.bellDb = 9.0;
-              c.listenTarget = 1.0;
+              c.settings.keyParams.bellOn = true;
+              c.settings.keyParams.bellDb = 9.0;
+              c.settings.listenTarget = 1.0;
           } },
         { "stereo, limit, emphasis and low-pass, mix", 0, true, [] (oc::StereoComp& c) {
-              c.limitA = true;
-              c.keyParams.emphDb = 6.0;
-              c.keyParams.lpOn = true;
-              c.keyParams.lpSlope = 6;
-              c.mixTarget = 0.6;
+              c.settings.limitA = true;
+              c.settings.keyParams.emphDb = 6.0;
+              c.settings.keyParams.lpOn = true;
+              c.settings.keyParams.lpSlope = 6;
+              c.settings.mixTarget = 0.6;
           } },
     };
     return s;
@@ -44,11 +44,11 @@ const std::vector<Setup>& setups ()
 std::unique_ptr<oc::StereoComp> makeFor (const Setup& s)
 {
     auto c = makeComp ();
-    c->requestedMode = s.mode;
+    c->settings.requestedMode = s.mode;
     s.configure (*c);
     c->clear ();
-    c->grRingOn = true;
-    c->keyRingOn = true;
+    c->meters().grRingOn = true;
+    c->meters().keyRingOn = true;
     return c;
 }
 } // namespace
@@ -62,13 +62,13 @@ TEST (StereoComp, OutputDoesNotDependOnTheBlockSize)
     const auto in = program (n, 0.7);
     const auto ext = program (n, 0.4, 11);
     const std::vector<Event> events = {
-        { 4800, [] (oc::StereoComp& c) { c.requestedMode = (c.requestedMode + 1) % 3; } },
-        { 6000, [] (oc::StereoComp& c) { c.keyParams.lsOn = true; c.keyParams.lsDb = 6.0; } },
-        { 8000, [] (oc::StereoComp& c) { c.listenTarget = 1.0 - c.listenTarget; } },
-        { 12000, [] (oc::StereoComp& c) { c.requestedMode = (c.requestedMode + 1) % 3; } },
-        { 14000, [] (oc::StereoComp& c) { c.requestedMode = (c.requestedMode + 2) % 3; } },  // back in the crossfade
-        { 20000, [] (oc::StereoComp& c) { c.active = false; c.mixTarget = 0.8; } },
-        { 24000, [] (oc::StereoComp& c) { c.active = true; } },
+        { 4800, [] (oc::StereoComp& c) { c.settings.requestedMode = (c.settings.requestedMode + 1) % 3; } },
+        { 6000, [] (oc::StereoComp& c) { c.settings.keyParams.lsOn = true; c.settings.keyParams.lsDb = 6.0; } },
+        { 8000, [] (oc::StereoComp& c) { c.settings.listenTarget = 1.0 - c.settings.listenTarget; } },
+        { 12000, [] (oc::StereoComp& c) { c.settings.requestedMode = (c.settings.requestedMode + 1) % 3; } },
+        { 14000, [] (oc::StereoComp& c) { c.settings.requestedMode = (c.settings.requestedMode + 2) % 3; } },  // back in the crossfade
+        { 20000, [] (oc::StereoComp& c) { c.settings.active = false; c.settings.mixTarget = 0.8; } },
+        { 24000, [] (oc::StereoComp& c) { c.settings.active = true; } },
     };
     const std::vector<std::vector<int>> patterns = {
         { 1 }, { 17 }, { 64 }, { 4096 }, { 0, 3, 700, 1, 0, 129, 2048, 5, 64, 333, 0, 1000 }
@@ -86,9 +86,9 @@ TEST (StereoComp, OutputDoesNotDependOnTheBlockSize)
                 worst = std::max ({ worst, (double) std::abs (got.l[i] - want.l[i]),
                                     (double) std::abs (got.r[i] - want.r[i]) });
             EXPECT_LT (worst, 1e-6) << s.what << ", first block " << blocks[0];
-            EXPECT_EQ (c->grRingCount.load (), ref->grRingCount.load ()) << s.what;
-            EXPECT_EQ (c->keyRingPos.load (), ref->keyRingPos.load ()) << s.what;
-            EXPECT_EQ (c->activePath, ref->activePath) << s.what;
+            EXPECT_EQ (c->meters().grRingCount.load (), ref->meters().grRingCount.load ()) << s.what;
+            EXPECT_EQ (c->meters().keyRingPos.load (), ref->meters().keyRingPos.load ()) << s.what;
+            EXPECT_EQ (inside (*c).activePath (), inside (*ref).activePath ()) << s.what;
         }
     }
 }
@@ -111,25 +111,25 @@ TEST (StereoComp, SwitchesDoNotClick)
     const size_t n = 19200, t0 = 9600;
     const auto in = program (n, 0.8);
     const auto ext = program (n, 0.6, 5);
-    auto mode = [] (int m) { return Change ([m] (oc::StereoComp& c) { c.requestedMode = m; }); };
+    auto mode = [] (int m) { return Change ([m] (oc::StereoComp& c) { c.settings.requestedMode = m; }); };
     auto both = [] (Change a, Change b) { return Change ([a, b] (oc::StereoComp& c) { a (c); b (c); }); };
     const Change none = [] (oc::StereoComp&) {};
-    const Change limit = [] (oc::StereoComp& c) { c.limitA = c.limitB = true; };
-    const Change bypass = [] (oc::StereoComp& c) { c.active = false; };
-    const Change unbypass = [] (oc::StereoComp& c) { c.active = true; };
-    const Change listen = [] (oc::StereoComp& c) { c.listenTarget = 1.0; };
-    const Change unlisten = [] (oc::StereoComp& c) { c.listenTarget = 0.0; };
-    const Change mixDown = [] (oc::StereoComp& c) { c.mixTarget = 0.2; };
-    const Change hpOn = [] (oc::StereoComp& c) { c.keyParams.hpHz = 300.0; };
-    const Change hpSteep = [] (oc::StereoComp& c) { c.keyParams.hpSlope = 24; };
-    const Change lsOn = [] (oc::StereoComp& c) { c.keyParams.lsOn = true; c.keyParams.lsDb = 12.0; };
-    const Change bellOn = [] (oc::StereoComp& c) { c.keyParams.bellOn = true; c.keyParams.bellDb = 12.0; c.keyParams.bellHz = 200.0; };
-    const Change hsOn = [] (oc::StereoComp& c) { c.keyParams.hsOn = true; c.keyParams.hsDb = -12.0; };
-    const Change lpOn = [] (oc::StereoComp& c) { c.keyParams.lpOn = true; c.keyParams.lpHz = 1000.0; };
-    const Change lpSteep = [] (oc::StereoComp& c) { c.keyParams.lpSlope = 24; };
-    const Change emph = [] (oc::StereoComp& c) { c.keyParams.emphDb = 12.0; };
-    const Change extOn = [] (oc::StereoComp& c) { c.keyParams.extKey = true; c.keyParams.extDb = 12.0; };
-    const Change otherKnobs = [] (oc::StereoComp& c) { c.reductionB = 0.4; c.limitB = true; };
+    const Change limit = [] (oc::StereoComp& c) { c.settings.limitA = c.settings.limitB = true; };
+    const Change bypass = [] (oc::StereoComp& c) { c.settings.active = false; };
+    const Change unbypass = [] (oc::StereoComp& c) { c.settings.active = true; };
+    const Change listen = [] (oc::StereoComp& c) { c.settings.listenTarget = 1.0; };
+    const Change unlisten = [] (oc::StereoComp& c) { c.settings.listenTarget = 0.0; };
+    const Change mixDown = [] (oc::StereoComp& c) { c.settings.mixTarget = 0.2; };
+    const Change hpOn = [] (oc::StereoComp& c) { c.settings.keyParams.hpHz = 300.0; };
+    const Change hpSteep = [] (oc::StereoComp& c) { c.settings.keyParams.hpSlope = 24; };
+    const Change lsOn = [] (oc::StereoComp& c) { c.settings.keyParams.lsOn = true; c.settings.keyParams.lsDb = 12.0; };
+    const Change bellOn = [] (oc::StereoComp& c) { c.settings.keyParams.bellOn = true; c.settings.keyParams.bellDb = 12.0; c.settings.keyParams.bellHz = 200.0; };
+    const Change hsOn = [] (oc::StereoComp& c) { c.settings.keyParams.hsOn = true; c.settings.keyParams.hsDb = -12.0; };
+    const Change lpOn = [] (oc::StereoComp& c) { c.settings.keyParams.lpOn = true; c.settings.keyParams.lpHz = 1000.0; };
+    const Change lpSteep = [] (oc::StereoComp& c) { c.settings.keyParams.lpSlope = 24; };
+    const Change emph = [] (oc::StereoComp& c) { c.settings.keyParams.emphDb = 12.0; };
+    const Change extOn = [] (oc::StereoComp& c) { c.settings.keyParams.extKey = true; c.settings.keyParams.extDb = 12.0; };
+    const Change otherKnobs = [] (oc::StereoComp& c) { c.settings.reductionB = 0.4; c.settings.limitB = true; };
 
     const std::vector<Case> cases = {
         { "stereo to dual", none, { { t0, mode (1) } }, mode (1), false },
@@ -187,24 +187,24 @@ TEST (StereoComp, MidSideAndDualKeepTheChannelsApart)
     {
         // Identical channels: the side is exactly silent, so lane B never reduces.
         auto c = makeComp ();
-        c->requestedMode = 2;
+        c->settings.requestedMode = 2;
         c->clear ();
         const auto in = sine (n, 1000.0, 0.7, 0.7);
         const auto out = render (*c, in, { 512 });
-        EXPECT_EQ (c->activePathRef ().engine.lastGain[1], 1.0);
-        EXPECT_LT (c->activePathRef ().engine.lastGain[0], 0.9);
+        EXPECT_EQ (inside (*c).activePathRef ().engine.lastGain[1], 1.0);
+        EXPECT_LT (inside (*c).activePathRef ().engine.lastGain[0], 0.9);
         EXPECT_EQ (out.l, out.r);
         EXPECT_EQ (c->gainReductionDb (1), 0.0);
     }
     {
         // A silent right channel in Dual L/R: only the left is compressed.
         auto c = makeComp ();
-        c->requestedMode = 1;
+        c->settings.requestedMode = 1;
         c->clear ();
         const auto in = sine (n, 1000.0, 0.7, 0.0);
         const auto out = render (*c, in, { 512 });
-        EXPECT_EQ (c->activePathRef ().engine.lastGain[1], 1.0);
-        EXPECT_LT (c->activePathRef ().engine.lastGain[0], 0.9);
+        EXPECT_EQ (inside (*c).activePathRef ().engine.lastGain[1], 1.0);
+        EXPECT_LT (inside (*c).activePathRef ().engine.lastGain[0], 0.9);
         for (float v : out.r)
             ASSERT_EQ (v, 0.0f);
         EXPECT_GT (rms (out.l, n - 4800, n), 0.005);
@@ -222,12 +222,12 @@ TEST (StereoComp, MixAndListenAreAlignedWithTheEngines)
                           Case { 0, 1.0, 1.0 }, Case { 1, 0.3, 1.0 }, Case { 2, 1.0, 1.0 } })
     {
         auto c = makeComp ();
-        c->requestedMode = k.mode;
-        c->mixTarget = k.mix;
-        c->listenTarget = k.listen;
+        c->settings.requestedMode = k.mode;
+        c->settings.mixTarget = k.mix;
+        c->settings.listenTarget = k.listen;
         c->clear ();
         const auto out = render (*c, in, { 100 });
-        const size_t lat = (size_t) c->latency;
+        const size_t lat = (size_t) c->latencySamples ();
         double worst = 0.0;
         for (size_t i = lat; i < n; ++i)
             worst = std::max ({ worst, (double) std::abs (out.l[i] - in.l[i - lat]),
@@ -239,9 +239,9 @@ TEST (StereoComp, MixAndListenAreAlignedWithTheEngines)
 TEST (StereoComp, LevelMatchLearnsFromSoundAndScalesTheBypass)
 {
     auto c = makeComp ();
-    c->reductionA = 0.9;
-    c->gainA = 0.3;
-    c->match = true;
+    c->settings.reductionA = 0.9;
+    c->settings.gainA = 0.3;
+    c->settings.match = true;
     c->clear ();
 
     const size_t second = 48000;
@@ -250,30 +250,30 @@ TEST (StereoComp, LevelMatchLearnsFromSoundAndScalesTheBypass)
                    std::vector<float> (tone.r.begin (), tone.r.begin () + 47999) };
     // Five windows are skipped after a restart, and five more averaged.
     auto out = render (*c, first, { 480 });
-    EXPECT_FALSE (c->learned);
+    EXPECT_FALSE (inside (*c).learned ());
     Signal one { { tone.l[47999] }, { tone.r[47999] } };
     render (*c, one, { 1 });
-    EXPECT_TRUE (c->learned);
-    EXPECT_TRUE (c->matchPublishedFlag.load ());
-    EXPECT_FLOAT_EQ (c->matchPublished.load (), (float) c->matchDb);
+    EXPECT_TRUE (inside (*c).learned ());
+    EXPECT_TRUE (c->meters().matchPublishedFlag.load ());
+    EXPECT_FLOAT_EQ (c->meters().matchPublished.load (), (float) inside (*c).matchDb ());
     // A steady tone is weighted alike on both sides, so the learned
     // difference is the plain level difference.
-    EXPECT_NEAR (c->matchDb, db (rms (out.l, 38400, 47999) / rms (first.l, 38400, 47999)), 0.2);
-    const double learnedDb = c->matchDb;
+    EXPECT_NEAR (inside (*c).matchDb (), db (rms (out.l, 38400, 47999) / rms (first.l, 38400, 47999)), 0.2);
+    const double learnedDb = inside (*c).matchDb ();
     EXPECT_GT (std::abs (learnedDb), 1.0);
 
     // Silence, however long, leaves it alone, even after a setting change.
     const Signal quiet = sine (2 * second, 1000.0, 0.0005, 0.0005);
-    render (*c, quiet, { 512 }, { { 1000, [] (oc::StereoComp& s) { s.gainA = 0.35; } } });
-    EXPECT_EQ (c->matchDb, learnedDb);
+    render (*c, quiet, { 512 }, { { 1000, [] (oc::StereoComp& s) { s.settings.gainA = 0.35; } } });
+    EXPECT_EQ (inside (*c).matchDb (), learnedDb);
 
     // Bypassed without MATCH: the delayed dry signal.
-    c->gainA = 0.3;
-    c->match = false;
-    c->active = false;
+    c->settings.gainA = 0.3;
+    c->settings.match = false;
+    c->settings.active = false;
     const auto tone2 = sine (second, 1000.0, 0.5, 0.5);
-    const auto byp = render (*c, tone2, { 256 }, { { 24000, [] (oc::StereoComp& s) { s.match = true; } } });
-    const size_t lat = (size_t) c->latency;
+    const auto byp = render (*c, tone2, { 256 }, { { 24000, [] (oc::StereoComp& s) { s.settings.match = true; } } });
+    const size_t lat = (size_t) c->latencySamples ();
     for (size_t i = 14400; i < 24000; ++i)
         ASSERT_NEAR (byp.l[i], tone2.l[i - lat], 1e-6);
     // MATCH on: the gain fades in linearly over 10 ms, then stays.
@@ -290,12 +290,12 @@ TEST (StereoComp, LevelMatchLearnsFromSoundAndScalesTheBypass)
 TEST (StereoComp, LevelMatchIgnoresSilence)
 {
     auto c = makeComp ();
-    c->match = true;
+    c->settings.match = true;
     c->clear ();
     render (*c, sine (96000, 1000.0, 0.0005, 0.0005), { 512 });
-    EXPECT_FALSE (c->learned);
-    EXPECT_EQ (c->avgCount, 0);
-    EXPECT_FALSE (c->matchPublishedFlag.load ());
+    EXPECT_FALSE (inside (*c).learned ());
+    EXPECT_EQ (inside (*c).avgCount (), 0);
+    EXPECT_FALSE (c->meters().matchPublishedFlag.load ());
 }
 
 TEST (StereoComp, BadSamplesGiveFiniteOutputAndRecover)
@@ -320,11 +320,11 @@ TEST (StereoComp, BadSamplesGiveFiniteOutputAndRecover)
         for (bool extKey : { false, true })
         {
             auto setup = [&] (oc::StereoComp& c) {
-                c.requestedMode = mode;
-                c.keyParams.extKey = extKey;
-                c.keyParams.bellOn = true;
-                c.listenTarget = 0.0;
-                c.match = true;
+                c.settings.requestedMode = mode;
+                c.settings.keyParams.extKey = extKey;
+                c.settings.keyParams.bellOn = true;
+                c.settings.listenTarget = 0.0;
+                c.settings.match = true;
                 c.clear ();
             };
             auto a = makeComp ();
@@ -345,30 +345,30 @@ TEST (StereoComp, BadSamplesGiveFiniteOutputAndRecover)
 TEST (StereoComp, FeedsTheKeySpectrumAndTheHistory)
 {
     auto c = makeComp ();
-    c->keyRingOn = true;
+    c->meters().keyRingOn = true;
     const auto in = program (9000, 0.5);
     render (*c, in, { 333 });
-    EXPECT_EQ (c->keyRingPos.load (), 9000 % oc::StereoComp::kKeyRingSize);
+    EXPECT_EQ (c->meters().keyRingPos.load (), 9000 % oc::StereoComp::kKeyRingSize);
     for (size_t i = 8000; i < 9000; ++i)
-        ASSERT_FLOAT_EQ (c->keyRing[i % oc::StereoComp::kKeyRingSize], 0.5f * (in.l[i] + in.r[i]));
-    EXPECT_EQ (c->grRingCount.load (), 0);
+        ASSERT_FLOAT_EQ (c->meters().keyRing[i % oc::StereoComp::kKeyRingSize], 0.5f * (in.l[i] + in.r[i]));
+    EXPECT_EQ (c->meters().grRingCount.load (), 0);
 
-    c->grRingOn = true;
+    c->meters().grRingOn = true;
     render (*c, in, { 333 });
-    EXPECT_EQ (c->grRingCount.load (), 9000 / c->grHop);
+    EXPECT_EQ (c->meters().grRingCount.load (), 9000 / c->meters().grHop);
     // Entries hold the gain reduction in dB, never negative.
-    for (int i = 0; i < c->grRingCount.load (); ++i)
-        EXPECT_GE (c->grRing[i][0], 0.0f);
+    for (int i = 0; i < c->meters().grRingCount.load (); ++i)
+        EXPECT_GE (c->meters().grRing[i][0], 0.0f);
 
     // One channel: the key goes in as it is and the mode stays stereo.
     auto m = makeComp (1);
-    m->keyRingOn = true;
-    m->requestedMode = 2;
+    m->meters().keyRingOn = true;
+    m->settings.requestedMode = 2;
     Signal mono { in.l, in.l };
     render (*m, mono, { 64 });
-    EXPECT_EQ (m->activePathRef ().mode, 0);
-    EXPECT_EQ (m->switchState, 0);
-    EXPECT_FLOAT_EQ (m->keyRing[5000], in.l[5000]);
+    EXPECT_EQ (inside (*m).activePathRef ().mode, 0);
+    EXPECT_EQ (inside (*m).switchState (), 0);
+    EXPECT_FLOAT_EQ (m->meters().keyRing[5000], in.l[5000]);
 }
 
 // A mode switch hands the cells' charge to the new engine, so the new path
@@ -378,7 +378,7 @@ TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
     const auto loudRight = sine (24000, 1000.0, 0.3, 0.8);
     auto settle = [&] (int mode, std::function<void (oc::StereoComp&)> knobs) {
         auto c = makeComp ();
-        c->requestedMode = mode;
+        c->settings.requestedMode = mode;
         knobs (*c);
         c->clear ();
         render (*c, loudRight, { 512 });
@@ -390,23 +390,23 @@ TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
         // Stereo to Dual L/R with equal knob sets: both lanes take the
         // linked cell.
         auto c = settle (0, none);
-        const oc::Cell old = c->activePathRef ().engine.cell (0);
+        const oc::Cell old = inside (*c).activePathRef ().engine.cell (0);
         ASSERT_GT (old.u, 0.0);
-        c->start (1);
-        const auto& nw = c->paths[1 - c->activePath];
+        inside (*c).start (1);
+        const auto& nw = inside (*c).paths ()[1 - inside (*c).activePath ()];
         EXPECT_EQ (nw.engine.cell (0).u, old.u);
         EXPECT_EQ (nw.engine.cell (1).v, old.v);
-        EXPECT_FALSE (c->learnA || c->learnB);
+        EXPECT_FALSE (inside (*c).learnA () || inside (*c).learnB ());
     }
     {
         // Dual L/R to Stereo: the louder right channel's lane reduces more
         // and lends its cell to both cells of the linked engine.
         auto c = settle (1, none);
-        const auto& old = c->activePathRef ();
+        const auto& old = inside (*c).activePathRef ();
         ASSERT_LT (old.engine.lastGain[1], old.engine.lastGain[0]);
         const oc::Cell src = old.engine.cell (1);
-        c->start (0);
-        const auto& nw = c->paths[1 - c->activePath];
+        inside (*c).start (0);
+        const auto& nw = inside (*c).paths ()[1 - inside (*c).activePath ()];
         EXPECT_EQ (nw.engine.cell (0).u, src.u);
         EXPECT_EQ (nw.engine.cell (1).u, src.u);
     }
@@ -414,33 +414,33 @@ TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
         // Dual L/R to Mid/Side: mid from the lane that reduces more, side
         // never copied but given the slow charge when the wait ends.
         auto c = settle (1, none);
-        const oc::Cell src = c->activePathRef ().engine.cell (1);
-        c->start (2);
-        const int standby = 1 - c->activePath;
-        EXPECT_EQ (c->paths[standby].engine.cell (0).u, src.u);
-        EXPECT_EQ (c->paths[standby].engine.cell (1).u, 0.0);
-        EXPECT_TRUE (c->learnB);
-        EXPECT_EQ (c->srcB, 0);
+        const oc::Cell src = inside (*c).activePathRef ().engine.cell (1);
+        inside (*c).start (2);
+        const int standby = 1 - inside (*c).activePath ();
+        EXPECT_EQ (inside (*c).paths ()[standby].engine.cell (0).u, src.u);
+        EXPECT_EQ (inside (*c).paths ()[standby].engine.cell (1).u, 0.0);
+        EXPECT_TRUE (inside (*c).learnB ());
+        EXPECT_EQ (inside (*c).srcB (), 0);
     }
     {
         // Stereo to Dual L/R with a different second knob set: lane B
         // learns. After exactly the wait it holds at least its share of the
         // source's slow state, and the crossfade has not begun.
-        auto c = settle (0, [] (oc::StereoComp& s) { s.reductionB = 0.5; });
-        c->requestedMode = 1;
-        const auto more = sine ((size_t) c->waitLen, 1000.0, 0.3, 0.8);
+        auto c = settle (0, [] (oc::StereoComp& s) { s.settings.reductionB = 0.5; });
+        c->settings.requestedMode = 1;
+        const auto more = sine ((size_t) inside (*c).waitLen (), 1000.0, 0.3, 0.8);
         Signal tail = more;
         c->beginBlock (0);
-        ASSERT_EQ (c->switchState, oc::StereoComp::waiting);
-        EXPECT_TRUE (c->learnB);
-        EXPECT_FALSE (c->learnA);
+        ASSERT_EQ (inside (*c).switchState (), oc::StereoComp::waiting);
+        EXPECT_TRUE (inside (*c).learnB ());
+        EXPECT_FALSE (inside (*c).learnA ());
         float* io[2] = { tail.l.data (), tail.r.data () };
-        c->processBlock (io, c->waitLen);
-        EXPECT_EQ (c->switchState, oc::StereoComp::crossfading);
-        EXPECT_EQ (c->fadeCount, 0);
-        EXPECT_FALSE (c->learnB);
-        const oc::Cell& src = c->activePathRef ().engine.cell (0);
-        const oc::Cell& got = c->paths[1 - c->activePath].engine.cell (1);
+        c->processBlock (io, inside (*c).waitLen ());
+        EXPECT_EQ (inside (*c).switchState (), oc::StereoComp::crossfading);
+        EXPECT_EQ (inside (*c).fadeCount (), 0);
+        EXPECT_FALSE (inside (*c).learnB ());
+        const oc::Cell& src = inside (*c).activePathRef ().engine.cell (0);
+        const oc::Cell& got = inside (*c).paths ()[1 - inside (*c).activePath ()].engine.cell (1);
         const double k = std::min (1.0, got.u / src.u);
         EXPECT_GT (k, 0.0);
         EXPECT_GE (got.v, k * src.v);

@@ -1,5 +1,5 @@
 #include "DemoProgram.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "Renderer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 #include "PresetChoice.h"
 
 #include "ParameterSetting.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "RenderError.h"
 
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 
 juce::StringArray factoryPresetNames()
 {

@@ -5,7 +5,7 @@
 #include "Measurements.h"
 #include "OutputFiles.h"
 #include "ParameterSetting.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "PresetChoice.h"
 #include "ProgressBar.h"
 #include "RenderError.h"
@@ -138,7 +138,7 @@ void runJob (const Options& options, std::ostream& out)
         output.write (b, 0, b.getNumSamples());
     };
     auto* p = processor.get();
-    callbacks.readGainReduction = [p] { return p->grDb; };
+    callbacks.readGainReduction = [p] { return std::array<float, 2> { p->meters().gainReduction (0), p->meters().gainReduction (1) }; };
     callbacks.gainReduction = [&] (double t, std::array<float, 2> g) { gr.add (t, g); };
     callbacks.progress = [&] (double f) { progress.show (f); };
 

@@ -1,7 +1,7 @@
 #include "StateFile.h"
 
 #include "OutputFiles.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "RenderError.h"
 
 namespace

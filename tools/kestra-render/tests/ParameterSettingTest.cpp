@@ -1,5 +1,5 @@
 #include "ParameterSetting.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "RenderError.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,140 @@
+#include "plugin/PluginProcessor.h"
+
+#include "editor/PluginEditor.h"
+
+namespace
+{
+// Milliseconds that count as "recently": a reset this soon after switching
+// bypass on is a host's bypass side effect, not a request to clear state.
+constexpr double kRecentMs = 100.0;
+
+// The side chain is an optional bus, off until the host routes a key to it.
+// LV2 is the exception: its wrapper reads every declared input port without
+// checking for a connection, and optional ports may be left unconnected, so
+// there the bus is declared on by default, which makes hosts connect it.
+bool sideChainOnByDefault()
+{
+    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
+}
+} // namespace
+
+RivuradEzerProcessor::RivuradEzerProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sideChainOnByDefault())),
+      apvts (*this, nullptr, "RivuradEZER", layout())
+{
+    for (int i = 0; i < params::kCount; ++i)
+    {
+        auto* p = apvts.getParameter (params::idOf (i));
+        jassert (p != nullptr && p->getParameterIndex() == i);
+        knobs[(size_t) i] = RawParam { apvts.getRawParameterValue (params::idOf (i)),
+                                       p->convertFrom0to1 (p->getDefaultValue()) };
+        if (params::at (i).tracked && p->isAutomatable())
+            tracked.push_back (p);
+    }
+    for (size_t i = 0; i < tesselRaw.size(); ++i)
+        stage.params[i] = tesselRaw[i] = knobs[(size_t) tsst::kFirst + i].value;
+    bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::idOf (params::bypass)));
+    jassert (bypassParam != nullptr);
+
+    other = sound();
+    later.callback = [this]
+    {
+        gestureOpen = false;
+        abMark();
+    };
+    addListener (this);
+}
+
+RivuradEzerProcessor::~RivuradEzerProcessor()
+{
+    removeListener (this);
+    later.cancelPendingUpdate();
+    later.callback = nullptr;
+}
+
+RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
+{
+    Sound s;
+    s.values.reserve (tracked.size());
+    for (auto* p : tracked)
+        s.values.push_back (p->getValue());
+    const juce::ScopedLock lock (snapshotLock);
+    s.preset = presetName;
+    return s;
+}
+
+double RivuradEzerProcessor::nowMs() noexcept
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+bool RivuradEzerProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    if (in != out)
+        return false;
+    if (in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
+        return false;
+
+    if (layouts.inputBuses.size() > 1)
+    {
+        const auto key = layouts.getChannelSet (true, 1);
+        if (! key.isDisabled() && key != juce::AudioChannelSet::mono() && key != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
+}
+
+void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    running.store (false);
+
+    const auto* input = getBus (true, 0);
+    const int inputChannels = input != nullptr ? input->getNumberOfChannels() : 0;
+    channels = juce::jlimit (1, 2, inputChannels);
+
+    // The compressor sizes every buffer here, at least 64 samples long, and
+    // loads the key chains with the settings just copied.
+    setKnobs (bypassParam->get() == false);
+    comp.prepare (sampleRate, channels, samplesPerBlock);
+
+    // The engine's oversampling delay is the whole latency.
+    if (comp.latencySamples() != getLatencySamples())
+        setLatencySamples (comp.latencySamples());
+
+    // The equaliser adds no latency. Its engine takes the fixed designs of
+    // this rate and designs the current knob bands in full.
+    stage.prepare (sampleRate, channels < 2 ? 1 : 2);
+}
+
+void RivuradEzerProcessor::reset()
+{
+    if (running.load() && nowMs() - bypassOnMs.load (std::memory_order_acquire) < kRecentMs)
+        return;
+    resetRequested.store (true);
+}
+
+void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
+{
+    if (bypassParam != nullptr && index == bypassParam->getParameterIndex() && newValue >= 0.5f)
+        bypassOnMs.store (nowMs(), std::memory_order_release);
+    // While no audio runs the equaliser's designs are kept current from here;
+    // during playback the audio thread designs them itself, and while a state
+    // loads, the load asks once at its end.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        stage.parameterChanged();
+}
+
+juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()
+{
+    return new RivuradEzerEditor (*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new RivuradEzerProcessor();
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "oc/StereoComp.h"
+#include "plugin/ParameterTable.h"
+#include "plugin/TesselParams.h"
+#include "tessel/stage/TesselStage.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+// The host-facing processor: parameters, lifecycle, the audio callback and
+// the values it publishes for the editor.
+class RivuradEzerProcessor : public juce::AudioProcessor,
+                             private juce::AudioProcessorListener
+{
+public:
+    // A snapshot of the sound: the normalised values of the tracked
+    // parameters in host order, and the name of the chosen preset.
+    struct Sound
+    {
+        std::vector<float> values;
+        juce::String preset;
+    };
+
+    // Runs a callback on the message thread, at most once per trigger burst.
+    class Later : public juce::AsyncUpdater
+    {
+    public:
+        std::function<void()> callback;
+        void handleAsyncUpdate() override
+        {
+            if (callback)
+                callback();
+        }
+    };
+
+    RivuradEzerProcessor();
+    ~RivuradEzerProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    // Host lifecycle.
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The audio callback.
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    // Fixed answers to the host.
+    const juce::String getName() const override { return "RivuradEZER"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
+
+    void getStateInformation (juce::MemoryBlock& dest) override;
+    void setStateInformation (const void* data, int size) override;
+
+    Sound sound() const;
+    juce::AudioProcessorValueTreeState& state() noexcept { return apvts; }
+    const std::vector<juce::RangedAudioParameter*>& trackedParameters() const noexcept { return tracked; }
+    int processedChannels() const noexcept { return channels; }
+    bool resetPending() const noexcept { return resetRequested.load(); }
+
+    //==========================================================================
+    // A/B compare and undo history (message thread only).
+
+    // One entry of the undo history: both slots and which one is live.
+    struct Step
+    {
+        Sound current;
+        Sound other;
+        int slot = 0;
+    };
+
+    Step step() const;
+    static bool sameStep (const Step& a, const Step& b);
+    void abMark();
+    void abApply (const Step& s);
+    void abSelect (int newSlot);
+    void copySlot();
+    void undo();
+    void redo();
+    bool canUndo();
+    bool canRedo();
+    // Records a gesture end that is still waiting for the message loop.
+    void flushGestureEnd();
+
+    int currentSlot() const noexcept { return slot.load(); }
+    Sound otherSound() const;
+    // Sets a property of the state tree under the lock that saving takes, so
+    // that a save on another thread never copies a tree being changed.
+    void setStateProperty (const juce::Identifier& name, const juce::var& value);
+
+    //==========================================================================
+    // Factory presets. Rows are numbered 1..16 as the menu's item IDs; indexes
+    // (0..15) address the table.
+    struct PresetReading
+    {
+        int index = -1;       // -1: the name is not a factory preset
+        bool modified = false;
+        juce::String text;    // what the preset menu shows
+    };
+
+    void choosePreset (int row);
+    bool presetMatches (int index) const;
+    PresetReading readPreset() const;
+
+    // The equaliser stage ahead of the compressor.
+    TesselStage& tesselStage() noexcept { return stage; }
+    const TesselStage& tesselStage() const noexcept { return stage; }
+
+private:
+    void run (juce::AudioBuffer<float>& buffer, bool active);
+    static double nowMs() noexcept;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    bool isTrackedIndex (int index) const;
+    void discardHistory();
+    // After a state load the history no longer describes the sound: drops it
+    // once and says whether it did.
+    bool discardHistoryAfterLoad();
+
+    juce::AudioProcessorValueTreeState apvts;
+    std::atomic<bool> resetRequested { false };
+
+public:
+    std::atomic<int> presetCounter { 0 };
+    std::atomic<int> stateCounter { 0 };
+
+    // What the editor shows: gain reduction, levels, key presence and peak,
+    // the gain-reduction history and the key spectrum (see oc::MeterFeed).
+    oc::MeterFeed& meters() noexcept { return comp.meters(); }
+    const oc::MeterFeed& meters() const noexcept { return comp.meters(); }
+    // The compressor, read-only, for tests and tools.
+    const oc::StereoComp& compressor() const noexcept { return comp; }
+
+private:
+    // Copies the parameters into the compressor's settings (every block and at prepare).
+    void setKnobs (bool active) noexcept;
+    oc::StereoComp comp;
+    TesselStage stage;
+
+private:
+    // Parameter access for the audio thread.
+    int channels = 2;
+    // A parameter's raw value as the audio thread reads it. A value that is
+    // not finite (a faulty host, a damaged state) reads as the default.
+    struct RawParam
+    {
+        std::atomic<float>* value = nullptr;
+        float fallback = 0.0f;
+
+        double read() const noexcept
+        {
+            const float v = value->load (std::memory_order_relaxed);
+            return std::isfinite (v) ? (double) v : (double) fallback;
+        }
+        // Switches are on from 0.5; a non-finite value is below it, so off.
+        bool on() const noexcept { return value->load (std::memory_order_relaxed) >= 0.5f; }
+    };
+
+    // Every parameter's raw value in host order (see ParameterTable.h).
+    std::array<RawParam, params::kCount> knobs {};
+    const RawParam& knob (params::Index index) const noexcept { return knobs[(size_t) index]; }
+    std::array<std::atomic<float>*, tsst::kNumParams> tesselRaw {};
+
+    // Snapshots for A/B compare and undo.
+    std::vector<juce::RangedAudioParameter*> tracked;
+    Sound other;
+    juce::CriticalSection snapshotLock;
+    std::atomic<int> slot { 0 };
+    // The state tree's "preset" property, mirrored under the snapshot lock so
+    // that snapshots never read the tree while another thread replaces it.
+    juce::String presetName;
+    // Guards the state tree itself: its replacement, its copy for saving and
+    // the program's own property changes. Never taken inside a parameter
+    // callback, because the parameters notify their listeners under their own
+    // locks while the tree is replaced.
+    juce::CriticalSection treeLock;
+    std::vector<Step> history;
+    int cursor = -1;
+    bool gestureOpen = false;
+    bool applying = false;
+    std::atomic<bool> stateLoaded { false };
+
+    Later later;
+    std::atomic<double> bypassOnMs { -1.0e9 };
+    std::atomic<bool> running { false };
+
+    juce::AudioParameterBool* bypassParam = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)
+};
