@@ -92,6 +92,8 @@ target_link_libraries(Kestra
         juce::juce_dsp
         juce::juce_recommended_config_flags)
 
+include(${CMAKE_CURRENT_LIST_DIR}/Skin.cmake)
+
 # Under the sanitizers the plug-in's code (JUCE included) is instrumented too,
 # and for the fuzzer it also reports coverage.
 kestra_sanitize(Kestra)

@@ -15,8 +15,8 @@ packages=(
     libeigen3-dev libebur128-dev
     # a font for the text in the renderer's report pictures (drawn without a display)
     fonts-dejavu-core
-    # a display server for tests that open windows
-    xvfb xauth
+    # a display server for tests that open windows, and what the Standalone's screenshots need
+    xvfb xauth xdotool imagemagick x11-utils
 )
 
 missing=()

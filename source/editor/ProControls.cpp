@@ -1,0 +1,112 @@
+// The preset and compare row: preset menu, A / B slots and copy, undo and
+// redo, MATCH, the graph view buttons and the size menu.
+#include "editor/Panel.h"
+
+#include "plugin/FactoryPresets.h"
+#include "editor/Palette.h"
+
+using namespace palette;
+
+void RivuradEzerPanel::setupPro()
+{
+    juce::String category = "-";
+    for (int row = 1; row <= presets::kNumRows; ++row)
+    {
+        const auto& preset = presets::kRows[(size_t) row - 1];
+        if (category != preset.category)
+        {
+            category = preset.category;
+            if (category.isNotEmpty())
+                presetBox.addSectionHeading (category);
+        }
+        presetBox.addItem (preset.name, row);
+    }
+    presetBox.setComponentID ("preset");
+    presetBox.onChange = [this] {
+        const int row = presetBox.getSelectedId();
+        if (row < 1 || row > presets::kNumRows)
+            return;
+        processor.choosePreset (row);
+        readPreset();
+        updatePro();
+    };
+
+    for (auto* b : { &aButton, &bButton, &copyButton, &undoButton, &redoButton, &matchButton, &spectrumButton,
+                     &historyButton })
+    {
+        styleButton (*b);
+        addAndMakeVisible (*b);
+    }
+    aButton.onClick = [this] { processor.abSelect (0); updatePro(); };
+    bButton.onClick = [this] { processor.abSelect (1); updatePro(); };
+    copyButton.onClick = [this] { processor.copySlot(); updatePro(); };
+    undoButton.onClick = [this] { processor.undo(); updatePro(); };
+    redoButton.onClick = [this] { processor.redo(); updatePro(); };
+    matchButton.setClickingTogglesState (true);
+    matchButton.setComponentID ("match");
+    matchAttachment = std::make_unique<ButtonAttachment> (processor.state(), "match", matchButton);
+    spectrumButton.setComponentID ("spectrum");
+    historyButton.setComponentID ("history");
+    spectrumButton.onClick = [this] { setView (0); };
+    historyButton.onClick = [this] { setView (1); };
+
+    for (auto* box : { &presetBox, &sizeBox })
+    {
+        styleCombo (*box);
+        box->setColour (juce::ComboBox::arrowColourId, kDim);
+        addAndMakeVisible (*box);
+    }
+    for (int percent : { 50, 75, 100, 125, 150, 175, 200 })
+        sizeBox.addItem (juce::String (percent) + " %", percent);
+    sizeBox.onChange = [this] {
+        if (const int id = sizeBox.getSelectedId(); id >= 1 && onScale)
+            onScale (id);
+    };
+}
+
+void RivuradEzerPanel::readPreset()
+{
+    const auto reading = processor.readPreset();
+    presetIndex = reading.index;
+    presetModified = reading.modified;
+    if (presetIndex >= 0 && ! presetModified)
+        presetBox.setSelectedId (presetIndex + 1, juce::dontSendNotification);
+    else
+        presetBox.setText (reading.text, juce::dontSendNotification);
+}
+
+void RivuradEzerPanel::updatePro()
+{
+    const int slot = processor.currentSlot();
+    aButton.setToggleState (slot == 0, juce::dontSendNotification);
+    bButton.setToggleState (slot == 1, juce::dontSendNotification);
+    if (const juce::String copy = slot == 0 ? "A > B" : "B > A"; copyButton.getButtonText() != copy)
+        copyButton.setButtonText (copy);
+
+    auto enable = [] (juce::Button& b, bool on) {
+        b.setEnabled (on);
+        b.setAlpha (on ? 1.0f : 115.0f / 255.0f);
+    };
+    enable (undoButton, processor.canUndo());
+    enable (redoButton, processor.canRedo());
+
+    if (presetIndex >= 0 && processor.presetMatches (presetIndex) == presetModified)
+        readPreset();
+}
+
+bool RivuradEzerPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown())
+        return false;
+    const int code = key.getKeyCode();
+    const bool z = code == 'Z' || code == 'z', y = code == 'Y' || code == 'y';
+    if (z && ! mods.isShiftDown())
+        processor.undo();
+    else if (y || (z && mods.isShiftDown()))
+        processor.redo();
+    else
+        return false;
+    updatePro();
+    return true;
+}

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+// The editor's tests run with a home folder of their own, so that the
+// per-user settings file they write never touches the real one, and with
+// JUCE's message manager for components, attachments and timers.
+int main (int argc, char** argv)
+{
+    const auto home = juce::File::createTempFile ("kestra-editor-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    home.deleteRecursively();
+    return result;
+}
