@@ -37,7 +37,7 @@ RivuradEzerProcessor::RivuradEzerProcessor()
             tracked.push_back (p);
     }
     for (size_t i = 0; i < tesselRaw.size(); ++i)
-        tesselRaw[i] = knobs[(size_t) tsst::kFirst + i].value;
+        stage.params[i] = tesselRaw[i] = knobs[(size_t) tsst::kFirst + i].value;
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::idOf (params::bypass)));
     jassert (bypassParam != nullptr);
 
@@ -114,6 +114,10 @@ void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     // The engine's oversampling delay is the whole latency.
     if (comp.latencySamples() != getLatencySamples())
         setLatencySamples (comp.latencySamples());
+
+    // The equaliser adds no latency. Its engine takes the fixed designs of
+    // this rate and designs the current knob bands in full.
+    stage.prepare (sampleRate, channels < 2 ? 1 : 2);
 }
 
 void RivuradEzerProcessor::reset()
@@ -130,6 +134,11 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
         return;
     if (bypassParam != nullptr && index == bypassParam->getParameterIndex() && newValue >= 0.5f)
         bypassOnMs.store (nowMs(), std::memory_order_release);
+    // While no audio runs the equaliser's designs are kept current from here;
+    // during playback the audio thread designs them itself, and while a state
+    // loads, the load asks once at its end.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        stage.parameterChanged();
 }
 
 // The LV2 wrapper restores a state that names the program instead of

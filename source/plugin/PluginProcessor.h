@@ -6,6 +6,7 @@
 #include "plugin/HostSync.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/TesselParams.h"
+#include "tessel/stage/TesselStage.h"
 
 #include <array>
 #include <atomic>
@@ -127,9 +128,9 @@ public:
     bool presetMatches (int index) const;
     PresetReading readPreset() const;
 
-    // Set while a saved state is being restored; the equaliser stage reads it
-    // to hold back designs for parameter changes that the load makes.
-    std::atomic<bool> stageLoading { false };
+    // The equaliser stage ahead of the compressor.
+    TesselStage& tesselStage() noexcept { return stage; }
+    const TesselStage& tesselStage() const noexcept { return stage; }
 
 private:
     void run (juce::AudioBuffer<float>& buffer, bool active);
@@ -163,6 +164,7 @@ private:
     // Copies the parameters into the compressor's settings (every block and at prepare).
     void setKnobs (bool active) noexcept;
     oc::StereoComp comp;
+    TesselStage stage;
 
 private:
     // Parameter access for the audio thread.

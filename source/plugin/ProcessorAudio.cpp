@@ -51,7 +51,12 @@ void RivuradEzerProcessor::run (juce::AudioBuffer<float>& buffer, bool active)
     if (resetNow || ! running.load())
         comp.clear();
 
-    // (The equaliser stage will process the buffer in place here.)
+    // The equaliser in place, ahead of the compressor; it fades itself in and
+    // out with `active` and its own switch.
+    {
+        float* io[2] = { buffer.getWritePointer (0), buffer.getWritePointer (ch - 1) };
+        stage.process (io, ch, n, active, running.load(), resetNow);
+    }
 
     auto& meters = comp.meters();
 

@@ -212,15 +212,6 @@ float stableNormalised (const juce::RangedAudioParameter& p, float v, bool live)
             return c;
     return n;
 }
-
-// Sets the stage's loading flag for the whole of a state restore, also when
-// the data is refused.
-struct ScopedLoading
-{
-    explicit ScopedLoading (std::atomic<bool>& f) : flag (f) { flag.store (true); }
-    ~ScopedLoading() { flag.store (false); }
-    std::atomic<bool>& flag;
-};
 } // namespace
 
 RivuradEzerProcessor::Sound RivuradEzerProcessor::otherSound() const
@@ -281,7 +272,9 @@ void RivuradEzerProcessor::getStateInformation (juce::MemoryBlock& dest)
 
 void RivuradEzerProcessor::setStateInformation (const void* data, int size)
 {
-    const ScopedLoading loading (stageLoading);
+    // The stage holds back designs for the changes the load makes, and asks once
+    // at its end (also when the data is refused).
+    const TesselStage::LoadingState loading (stage);
 
     auto xml = parseEnvelope (data, size);
     juce::String type;

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     RivuradEzerProcessor p;
     p.prepareToPlay (48000.0, 97);
     p.setStateInformation (data, (int) size);
-    if (p.stageLoading.load())
+    if (p.tesselStage().loading.load())
         fail ("loading flag left set");
     checkRanges (p);
     runAudio (p);

@@ -229,7 +229,7 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
         const int loads = p.stateCounter.load();
         load (p, edited (c.edit));
         EXPECT_EQ (p.stateCounter.load(), loads + 1);
-        EXPECT_FALSE (p.stageLoading.load());
+        EXPECT_FALSE (p.tesselStage().loading.load());
         c.check (p);
         for (auto* q : p.getParameters())
             EXPECT_TRUE (q->getValue() >= 0.0f && q->getValue() <= 1.0f) << q->getName (64);
@@ -270,7 +270,7 @@ TEST (State, DataThatIsNoStateLeavesEverythingAsItWas)
         EXPECT_EQ (allValues (p), values) << c.what;
         EXPECT_EQ (save (p), before) << c.what;
         EXPECT_EQ (p.stateCounter.load(), loads) << c.what;
-        EXPECT_FALSE (p.stageLoading.load()) << c.what;
+        EXPECT_FALSE (p.tesselStage().loading.load()) << c.what;
     }
 }
 

@@ -1,0 +1,130 @@
+#include "tessel/stage/TesselStage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <cmath>
+#include <vector>
+
+// The equaliser stage alone, stereo, every band in: high-pass, both shelves,
+// the bell and a low-pass (four modal filters per channel after the two fixed
+// ones). "core_pct" is the share of one core that real-time playback takes
+// (CPU time per second of audio, in percent; ignore the unit "s" the library
+// prints for an inverted rate).
+namespace
+{
+struct Stage
+{
+    std::array<std::atomic<float>, 13> v;
+    TesselStage stage;
+    double fs;
+    int block;
+    std::vector<float> l, r;
+    long pos = 0;
+
+    Stage (double rate, int blockSize) : fs (rate), block (blockSize), l ((size_t) blockSize), r ((size_t) blockSize)
+    {
+        // on, hf, hfGain, mid, midGain, hiQ, lf, lfGain, hp, lp, eqIn, filtIn, phase
+        const float values[13] = { 1, 2, 0.7f, 3, 0.4f, 1, 2, 0.6f, 1, 3, 1, 1, 0 };
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            v[i].store (values[i]);
+            stage.params[i] = &v[i];
+        }
+        stage.prepare (fs, 2);
+        for (int k = 0; k < 40; ++k)
+            run();
+    }
+
+    void run()
+    {
+        for (int i = 0; i < block; ++i, ++pos)
+        {
+            const double t = (double) pos / fs;
+            l[(size_t) i] = (float) (0.3 * std::sin (2.0 * 3.14159265358979 * 220.0 * t));
+            r[(size_t) i] = (float) (0.3 * std::sin (2.0 * 3.14159265358979 * 330.0 * t));
+        }
+        float* io[2] = { l.data(), r.data() };
+        stage.process (io, 2, block, true, true, false);
+    }
+
+    // Moves the mid knob a little every block: a continuous sweep end to end
+    // and back every two seconds, so designers always work and chains cross.
+    void sweep()
+    {
+        const double phase = std::fmod ((double) pos / fs, 2.0);
+        v[TesselStage::midGain].store ((float) (phase < 1.0 ? phase : 2.0 - phase));
+    }
+};
+
+void reportLoad (benchmark::State& state, const Stage& s)
+{
+    state.counters["core_pct"] = benchmark::Counter (s.block / s.fs / 100.0,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_StageStatic (benchmark::State& state)
+{
+    Stage s ((double) state.range (0), 512);
+    for (auto _ : state)
+    {
+        s.run();
+        benchmark::DoNotOptimize (s.l[0]);
+    }
+    reportLoad (state, s);
+}
+BENCHMARK (BM_StageStatic)->ArgName ("fs")->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
+
+void BM_StageSweeping (benchmark::State& state)
+{
+    Stage s ((double) state.range (0), 512);
+    for (auto _ : state)
+    {
+        s.sweep();
+        s.run();
+        benchmark::DoNotOptimize (s.l[0]);
+    }
+    reportLoad (state, s);
+}
+BENCHMARK (BM_StageSweeping)->ArgName ("fs")->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
+
+// CPU time of this thread: on a shared machine, wall time would count the
+// moments the scheduler gave the core to someone else.
+double threadMicros()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+}
+
+// The slowest single host block of 64 samples at 48 kHz while the mid knob
+// sweeps (four seconds of audio per iteration), in percent of the block's
+// duration (1.33 ms), and the 99.9th percentile.
+void BM_StageWorstBlock64 (benchmark::State& state)
+{
+    Stage s (48000.0, 64);
+    std::vector<double> times;
+    times.reserve (3 * 4 * 48000 / 64);
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 4 * 48000 / 64; ++k)
+        {
+            s.sweep();
+            const double t0 = threadMicros();
+            s.run();
+            times.push_back (threadMicros() - t0);
+        }
+    }
+    std::sort (times.begin(), times.end());
+    const double block = 64.0 / 48000.0 * 1.0e6;
+    state.counters["worst_pct_of_block"] = 100.0 * times.back() / block;
+    // The one-in-a-thousand block: a measure less at the mercy of the other
+    // processes sharing the machine's caches.
+    state.counters["p999_pct_of_block"] = 100.0 * times[(size_t) (0.999 * (double) (times.size() - 1))] / block;
+}
+BENCHMARK (BM_StageWorstBlock64)->Iterations (3)->Unit (benchmark::kMillisecond);
+} // namespace
