@@ -106,3 +106,8 @@ function(kestra_link_plugin_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Kestra,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Kestra,COMPILE_DEFINITIONS>)
 endfunction()
+
+# The factory presets for hosts' own preset browsers (LV2 bundle, VST3 files).
+if(KESTRA_WITH_PLUGIN)
+    include(${CMAKE_SOURCE_DIR}/tools/kestra-presets/Presets.cmake)
+endif()

@@ -17,6 +17,10 @@ packages=(
     fonts-dejavu-core
     # a display server for tests that open windows, and what the Standalone's screenshots need
     xvfb xauth xdotool imagemagick x11-utils
+    # a real LV2 host for the tests: jalv (its GTK flavour) on a JACK server with the dummy driver
+    jalv jackd2
+    # lv2info and lv2ls, which read the built bundle and its presets as a host does
+    lilv-utils
 )
 
 missing=()

@@ -11,13 +11,10 @@ namespace oc
 {
 namespace
 {
-constexpr double kWaitSeconds = 0.03;
-constexpr double kFadeSeconds = 0.02;
 constexpr double kListenSeconds = 0.01;
 constexpr double kMixSeconds = 0.05;
 constexpr double kMatchFadeSeconds = 0.01;
 constexpr double kHistorySeconds = 0.005;
-
 
 inline float sanitise (float x) noexcept
 {
@@ -64,8 +61,7 @@ void StereoComp::prepare (double fs, int channels, int hostBlockSize)
     templateEngine.prepare (fs, numChannels, nullptr);
     latency = std::max (templateEngine.latency, 1);
 
-    waitLen = (int) std::lround (kWaitSeconds * fs);
-    fadeLen = samplesFor (kFadeSeconds, fs);
+    modeSwitch.prepare (fs);
     listenStep = 1.0 / samplesFor (kListenSeconds, fs);
     mixStep = 1.0 / samplesFor (kMixSeconds, fs);
     matchStep = 1.0 / samplesFor (kMatchFadeSeconds, fs);
@@ -149,10 +145,7 @@ void StereoComp::clear () noexcept
     const int mode = numChannels == 2 ? std::clamp (settings.requestedMode, 0, 2) : (int) stereo;
     for (auto& p : paths)
         setPathMode (p, mode);
-    switchState = idle;
-    waitLeft = 0;
-    fadeCount = 0;
-    fadeDir = 1;
+    modeSwitch.reset ();
     learnA = learnB = false;
     srcA = srcB = -1;
 
@@ -198,33 +191,8 @@ void StereoComp::beginBlock (int n) noexcept
 void StereoComp::followMode () noexcept
 {
     const int req = std::clamp (settings.requestedMode, 0, 2);
-    const Path& act = paths[activePath];
-    const Path& standby = paths[1 - activePath];
-    if (switchState == idle)
-    {
-        if (req != act.mode)
-            start (req);
-    }
-    else if (switchState == waiting)
-    {
-        if (req == act.mode)
-            switchState = idle;
-        else if (req != standby.mode)
-            start (req);
-    }
-    else
-    {
-        fadeDir = req == standby.mode ? 1 : -1;
-    }
-}
-
-int StereoComp::samplesToSwitchEvent () const noexcept
-{
-    if (switchState == waiting)
-        return std::max (waitLeft, 0);
-    if (switchState == crossfading)
-        return fadeDir > 0 ? fadeLen - fadeCount : fadeCount;
-    return 0;
+    if (modeSwitch.follow (req, paths[activePath].mode, paths[1 - activePath].mode))
+        start (req);
 }
 
 void StereoComp::start (int mode) noexcept
@@ -235,10 +203,7 @@ void StereoComp::start (int mode) noexcept
     setPathMode (standby, std::clamp (mode, 0, 2));
     clearPath (standby);
     carryCells ();
-    switchState = waiting;
-    waitLeft = waitLen;
-    fadeDir = 1;
-    fadeCount = 0;
+    modeSwitch.startWait ();
 }
 
 const Cell& StereoComp::sourceCell (const Path& p, int index) noexcept
@@ -336,34 +301,32 @@ void StereoComp::finishWait () noexcept
             transferSlowState (nw.engine.cell (1), sourceCell (old, srcB));
     }
     learnA = learnB = false;
-    switchState = crossfading;
-    fadeCount = 0;
-    fadeDir = 1;
+    modeSwitch.startCrossfade ();
 }
 
 void StereoComp::settleSwitch () noexcept
 {
     for (;;)
     {
-        if (switchState == waiting && waitLeft <= 0)
+        switch (modeSwitch.due ())
         {
-            finishWait ();
-        }
-        else if (switchState == crossfading && fadeDir > 0 && fadeCount >= fadeLen)
-        {
-            activePath = 1 - activePath;
-            switchState = idle;
-        }
-        else if (switchState == crossfading && fadeDir < 0 && fadeCount <= 0)
-        {
-            switchState = idle;
-            const int req = std::clamp (settings.requestedMode, 0, 2);
-            if (req != paths[activePath].mode)
-                start (req);
-        }
-        else
-        {
-            return;
+            case ModeSwitch::Event::waitEnded:
+                finishWait ();
+                break;
+            case ModeSwitch::Event::fadedIn:
+                activePath = 1 - activePath;
+                modeSwitch.finish ();
+                break;
+            case ModeSwitch::Event::fadedBack:
+            {
+                modeSwitch.finish ();
+                const int req = std::clamp (settings.requestedMode, 0, 2);
+                if (req != paths[activePath].mode)
+                    start (req);
+                break;
+            }
+            case ModeSwitch::Event::none:
+                return;
         }
     }
 }
@@ -375,8 +338,8 @@ void StereoComp::processBlock (float* const* io, int n) noexcept
     {
         settleSwitch ();
         int len = std::min (n - pos, blockSize);
-        if (switchState != idle)
-            len = std::min (len, samplesToSwitchEvent ());
+        if (modeSwitch.running ())
+            len = std::min (len, modeSwitch.samplesToEvent ());
         const bool history = feed.grRingOn.load (std::memory_order_relaxed);
         if (history)
             len = std::min (len, feed.grHop - grSamples);
@@ -404,7 +367,7 @@ void StereoComp::publishMeters () noexcept
 
 void StereoComp::runSegment (float* const* io, int n, int offset) noexcept
 {
-    if (switchState == idle)
+    if (! modeSwitch.running ())
     {
         run (paths[activePath], io, n, offset, true);
         return;
@@ -417,22 +380,10 @@ void StereoComp::runSegment (float* const* io, int n, int offset) noexcept
     run (standby, copy, n, offset, false);
     run (paths[activePath], io, n, offset, true);
 
-    if (switchState == waiting)
-    {
-        waitLeft -= n;
-    }
+    if (modeSwitch.current () == ModeSwitch::waiting)
+        modeSwitch.advanceWait (n);
     else
-    {
-        const double inv = 1.0 / fadeLen;
-        for (int i = 0; i < n; ++i)
-        {
-            fadeCount = std::clamp (fadeCount + fadeDir, 0, fadeLen);
-            const double w = fadeCount * inv;
-            const double s = w * w * (3.0 - 2.0 * w);
-            for (int ch = 0; ch < numChannels; ++ch)
-                io[ch][i] = (float) (io[ch][i] + s * ((double) copy[ch][i] - io[ch][i]));
-        }
-    }
+        modeSwitch.crossfade (io, copy, numChannels, n);
     settleSwitch ();
 }
 
@@ -530,7 +481,7 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
     }
 
     // 8. Level match learning.
-    if (live && settings.match && settings.active && listen == 0.0 && settings.listenTarget == 0.0 && switchState == idle)
+    if (live && settings.match && settings.active && listen == 0.0 && settings.listenTarget == 0.0 && ! modeSwitch.running ())
     {
         const float* dry[kMaxChannels] = { path.dry[0].data (), path.dry[nch - 1].data () };
         levelMatch.learn (dry, w, nch, ms ? 2.0 : 1.0, n, feed);

@@ -2,6 +2,7 @@
 
 #include "oc/LevelMatch.h"
 #include "oc/MeterFeed.h"
+#include "oc/ModeSwitch.h"
 #include "oc/key/KeyChain.h"
 #include "oc/key/KeyParams.h"
 #include "oc/engine/RivuradEzer.h"
@@ -38,7 +39,6 @@ public:
     static constexpr int kMinBlock = 64;
 
     enum Mode { stereo = 0, dual = 1, midSide = 2 };
-    enum SwitchState { idle = 0, waiting = 1, crossfading = 2 };
 
     // The user's settings, written by the processor before each block.
     struct Settings
@@ -86,7 +86,7 @@ public:
 
     int latencySamples () const noexcept { return latency; }
     // Whether a stereo mode switch is under way (both paths run).
-    bool switching () const noexcept { return switchState != idle; }
+    bool switching () const noexcept { return modeSwitch.running (); }
     int channels () const noexcept { return numChannels; }
     // The gain reduction in dB of the cell that serves channel ch (0 or 1).
     double gainReductionDb (int ch) const noexcept;
@@ -129,8 +129,6 @@ private:
     void run (Path& path, float* const* io, int n, int offset, bool live) noexcept;
     // The mode switch decision taken once per block.
     void followMode () noexcept;
-    // Samples until the switch's wait or crossfade ends (0 when idle).
-    int samplesToSwitchEvent () const noexcept;
     // One segment (at most blockSize samples, not crossing a switch event):
     // the active path in place and, during a switch, the standby on a copy,
     // blended in. offset is the segment's position in the host block.
@@ -156,16 +154,10 @@ private:
     Path paths[2];
     int activePath = 0;
 
-    // Mode switch.
-    int switchState = idle;
-    int waitLen = 1440;
-    int waitLeft = 0;
-    int fadeDir = 1;
-    int fadeLen = 960;
-    int fadeCount = 0;  // position = fadeCount / fadeLen
+    // Mode switch: its timing, and where the new path's cells come from.
+    ModeSwitch modeSwitch;
     int srcA = -1, srcB = -1;
     bool learnA = false, learnB = false;
-    double fadePosition () const noexcept { return (double) fadeCount / fadeLen; }
 
     // Ramps shared by both paths.
     double listen = 0.0, listenStep = 1.0 / 480.0;

@@ -23,7 +23,9 @@ RivuradEzerProcessor::RivuradEzerProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sideChainOnByDefault())),
-      apvts (*this, nullptr, "RivuradEZER", layout())
+      apvts (*this, nullptr, "RivuradEZER", layout()),
+      lv2 (wrapperType == wrapperType_LV2),
+      hostSync (*this, *apvts.getParameter (params::idOf (params::bypass)))
 {
     for (int i = 0; i < params::kCount; ++i)
     {
@@ -46,6 +48,13 @@ RivuradEzerProcessor::RivuradEzerProcessor()
         abMark();
     };
     addListener (this);
+
+    // The LV2 host hears of the starting values once audio runs.
+    if (lv2)
+    {
+        hostSync.request();
+        hostSync.start();
+    }
 }
 
 RivuradEzerProcessor::~RivuradEzerProcessor()
@@ -116,8 +125,20 @@ void RivuradEzerProcessor::reset()
 
 void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
+    // Values sent again for the host's sake are not changes.
+    if (hostSync.echoing())
+        return;
     if (bypassParam != nullptr && index == bypassParam->getParameterIndex() && newValue >= 0.5f)
         bypassOnMs.store (nowMs(), std::memory_order_release);
+}
+
+// The LV2 wrapper restores a state that names the program instead of
+// carrying settings by choosing the program; under LV2 that returns to the
+// factory default, as the "Default" preset does.
+void RivuradEzerProcessor::setCurrentProgram (int index)
+{
+    if (lv2 && index == 0)
+        choosePreset (1);
 }
 
 juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "oc/StereoComp.h"
+#include "plugin/HostSync.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/TesselParams.h"
 
@@ -64,10 +65,14 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
+    // Under LV2, choosing the program returns to the default setting.
+    void setCurrentProgram (int) override;
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
-    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParam; }
+    // Under LV2 the host's "enabled" port and the parameter bypass together
+    // (see HostSync); the wrapper is not handed the parameter, which it would
+    // otherwise overwrite with the port's state on every block.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return lv2 ? nullptr : bypassParam; }
 
     void getStateInformation (juce::MemoryBlock& dest) override;
     void setStateInformation (const void* data, int size) override;
@@ -207,6 +212,11 @@ private:
     std::atomic<bool> running { false };
 
     juce::AudioParameterBool* bypassParam = nullptr;
+
+    // Loaded by the LV2 wrapper, whose host learns parameter values only
+    // through the plug-in's own notifications.
+    const bool lv2;
+    HostSync hostSync;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)
 };

@@ -22,19 +22,22 @@ float peakOf (const float* x, int n) noexcept
 }
 } // namespace
 
+// Under LV2 the wrapper calls processBlockBypassed while the host's port
+// bypasses the plug-in, and processBlock otherwise.
 void RivuradEzerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    run (buffer, ! (bypassParam->get()));
+    run (buffer, lv2 ? hostSync.active (false) : ! (bypassParam->get()));
 }
 
 void RivuradEzerProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    run (buffer, false);
+    run (buffer, lv2 ? hostSync.active (true) : false);
 }
 
 void RivuradEzerProcessor::run (juce::AudioBuffer<float>& buffer, bool active)
 {
     juce::ScopedNoDenormals noDenormals;
+    hostSync.audioRan();
 
     const int n = buffer.getNumSamples();
     const int ch = juce::jmin (channels, buffer.getNumChannels());

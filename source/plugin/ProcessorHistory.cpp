@@ -98,6 +98,7 @@ void RivuradEzerProcessor::abApply (const Step& s)
         slot.store (s.slot);
     }
     ++presetCounter;
+    hostSync.request();
 }
 
 void RivuradEzerProcessor::flushGestureEnd()

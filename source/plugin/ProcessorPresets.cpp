@@ -63,6 +63,7 @@ void RivuradEzerProcessor::choosePreset (int row)
         }
     }
     setStateProperty ("preset", juce::String (preset.name));
+    hostSync.request();
 }
 
 bool RivuradEzerProcessor::presetMatches (int index) const

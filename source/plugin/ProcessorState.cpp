@@ -87,8 +87,13 @@ std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int size)
     const auto n = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (n < 1)
         return nullptr;
+    // A block that ends before the text it announces has been cut short: what
+    // is left can still parse (a cut inside the closing tag does), but it is
+    // not the whole state.
+    if ((juce::int64) n > (juce::int64) size - kHeaderBytes)
+        return nullptr;
 
-    const auto length = (size_t) juce::jmin ((juce::int64) n, (juce::int64) size - kHeaderBytes);
+    const auto length = (size_t) n;
     const auto text = wellFormedUtf8 (bytes + kHeaderBytes, length);
     if (hasInstructionInsideElements (text))
         return nullptr;
@@ -391,4 +396,5 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
 
     stateLoaded.store (true);
     ++stateCounter;
+    hostSync.request();
 }

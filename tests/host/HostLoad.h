@@ -41,4 +41,20 @@ inline std::unique_ptr<juce::AudioPluginInstance> load (Format f, double rate = 
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
+
+// Runs the message loop until the condition holds or the time runs out. What a
+// host hears from the plug-in arrives through the message thread, and on a
+// loaded machine a fixed short wait can end before it does.
+template <typename Condition>
+bool waitFor (Condition condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
 } // namespace hosted

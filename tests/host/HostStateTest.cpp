@@ -65,8 +65,9 @@ TEST_P (HostState, SavedStateRestoresIntoAFreshInstanceAndSavesTheSame)
     ASSERT_NE (b, nullptr);
     b->setStateInformation (saved.getData(), (int) saved.getSize());
     settle (*b);
-
     const auto expected = valuesByName (*a);
+    waitFor ([&] { return valuesByName (*b) == expected; });
+
     const auto restored = valuesByName (*b);
     ASSERT_EQ (restored.size(), expected.size());
     for (const auto& [name, value] : expected)

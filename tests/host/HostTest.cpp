@@ -127,7 +127,7 @@ TEST_P (Host, ReportsLatencyForTheSampleRate)
         ASSERT_NE (p, nullptr);
         p->prepareToPlay (c.first, 512);
         processSilenceAndNoise (*p, 2, 512);
-        settle();
+        waitFor ([&] { return p->getLatencySamples() == c.second; });
         EXPECT_EQ (p->getLatencySamples(), c.second) << c.first;
     }
 }
@@ -137,7 +137,7 @@ TEST (HostVst3, PreparingAgainAtTheSameRateDoesNotNotifyLatency)
     auto p = load (Format::vst3, 44100.0);
     ASSERT_NE (p, nullptr);
     p->prepareToPlay (44100.0, 512);
-    settle();
+    waitFor ([&] { return p->getLatencySamples() == 29; });
     ASSERT_EQ (p->getLatencySamples(), 29);
     LatencyCounter counter;
     p->addListener (&counter);
@@ -146,7 +146,7 @@ TEST (HostVst3, PreparingAgainAtTheSameRateDoesNotNotifyLatency)
     settle();
     EXPECT_EQ (counter.changes, 0);
     p->prepareToPlay (96000.0, 512);
-    settle();
+    waitFor ([&] { return counter.changes >= 1 && p->getLatencySamples() == 23; });
     EXPECT_GE (counter.changes, 1);
     EXPECT_EQ (p->getLatencySamples(), 23);
     p->removeListener (&counter);
@@ -180,9 +180,12 @@ TEST (HostVst3, AcceptsAndRefusesBusLayouts)
     EXPECT_EQ (p->getBusCount (true), 2) << "the side chain bus must reach the host";
 }
 
-TEST_P (Host, HasAtMostOneProgram)
+// VST3 hosts see the one program, named "Default", and find the factory
+// presets as preset files; LV2 hosts list the bundle's factory presets as
+// programs instead (HostPresetsTest).
+TEST (HostVst3, HasOneProgramNamedDefault)
 {
-    auto p = load (GetParam());
+    auto p = load (Format::vst3);
     ASSERT_NE (p, nullptr);
     EXPECT_LE (p->getNumPrograms(), 1);
     if (p->getNumPrograms() == 1)

@@ -256,6 +256,7 @@ TEST (State, DataThatIsNoStateLeavesEverythingAsItWas)
         { "instruction inside an element", wrapText ("<?xml version=\"1.0\"?><RivuradEZER><PARAM id=\"gain\" value=\"0.5\"/>"
                                                      "<?x?>text</RivuradEZER>") },
         { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "cut inside the closing tag", juce::MemoryBlock (good.getData(), good.getSize() - 3) },
     };
 
     RivuradEzerProcessor p;

@@ -18,12 +18,12 @@ struct StereoCompInside
     int& activePath () { return c.activePath; }
     StereoComp::Path& activePathRef () { return c.activePathRef (); }
     StereoComp::Path (&paths ())[2] { return c.paths; }
-    int& switchState () { return c.switchState; }
+    int& switchState () { return c.modeSwitch.state; }
     bool& learned () { return c.levelMatch.learned; }
     double& matchDb () { return c.levelMatch.matchDb; }
-    int& fadeCount () { return c.fadeCount; }
+    int& fadeCount () { return c.modeSwitch.fadeCount; }
     int& avgCount () { return c.levelMatch.avgCount; }
-    int& waitLen () { return c.waitLen; }
+    int& waitLen () { return c.modeSwitch.waitLen; }
     int& srcA () { return c.srcA; }
     int& srcB () { return c.srcB; }
     bool& learnA () { return c.learnA; }

@@ -431,12 +431,12 @@ TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
         const auto more = sine ((size_t) inside (*c).waitLen (), 1000.0, 0.3, 0.8);
         Signal tail = more;
         c->beginBlock (0);
-        ASSERT_EQ (inside (*c).switchState (), oc::StereoComp::waiting);
+        ASSERT_EQ (inside (*c).switchState (), oc::ModeSwitch::waiting);
         EXPECT_TRUE (inside (*c).learnB ());
         EXPECT_FALSE (inside (*c).learnA ());
         float* io[2] = { tail.l.data (), tail.r.data () };
         c->processBlock (io, inside (*c).waitLen ());
-        EXPECT_EQ (inside (*c).switchState (), oc::StereoComp::crossfading);
+        EXPECT_EQ (inside (*c).switchState (), oc::ModeSwitch::crossfading);
         EXPECT_EQ (inside (*c).fadeCount (), 0);
         EXPECT_FALSE (inside (*c).learnB ());
         const oc::Cell& src = inside (*c).activePathRef ().engine.cell (0);
