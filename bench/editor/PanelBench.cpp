@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <ctime>
 #include <memory>
 
@@ -85,4 +86,59 @@ void BM_IdleMessageLoad (benchmark::State& state)
     }
 }
 BENCHMARK (BM_IdleMessageLoad)->Arg (0)->Arg (1)->Iterations (2)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+namespace
+{
+// One timer tick with the repaints it asks for, at a percent, while the
+// compressor's meters change: the needles move every tick (their two
+// windows are painted), the spectrum is analysed and the graph painted every
+// second tick. The counter is the share of one core at 62.5 ticks a second,
+// from the CPU time (the machine is shared; wall time counts other work).
+void BM_TimerTickWithRepaints (benchmark::State& state)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    auto& processor = gui().processor;
+    RivuradEzerEditor editor (processor);
+    auto& panel = editor.getPanel();
+    auto& feed = processor.meters();
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (944 * scale), juce::roundToInt (840 * scale), true);
+    auto paintArea = [&] (juce::Rectangle<int> area) {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        panel.paintEntireComponent (g, true);
+    };
+    paintArea (panel.getLocalBounds());
+    double now = 0.0;
+    int ticks = 0, ring = 0;
+    for (auto _ : state)
+    {
+        // 16 ms of audio: the reduction swings, 3 history entries, 768 key samples.
+        const float gr = 6.0f + 5.0f * (float) std::sin (ticks * 0.05);
+        feed.grDb[0].store (gr);
+        feed.grDb[1].store (gr * 0.5f);
+        for (int i = 0; i < 3; ++i, ++ring)
+        {
+            feed.grRing[ring % oc::MeterFeed::kGrRingSize][0] = gr;
+            feed.grRing[ring % oc::MeterFeed::kGrRingSize][1] = gr * 0.5f;
+        }
+        feed.grRingCount.store (ring, std::memory_order_release);
+        const int pos = feed.keyRingPos.load();
+        for (int i = 0; i < 768; ++i)
+            feed.keyRing[(pos + i) % oc::MeterFeed::kKeyRingSize] = 0.3f * (float) std::sin ((pos + i) * 0.07);
+        feed.keyRingPos.store ((pos + 768) % oc::MeterFeed::kKeyRingSize, std::memory_order_release);
+
+        panel.tick (now += 0.016);
+        paintArea (panel.unit (0).vuArea);
+        paintArea (panel.unit (1).vuArea);
+        if (ticks % 2 == 1)
+            paintArea (panel.graphBounds());
+        ++ticks;
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+    state.counters["core_share_percent"] = benchmark::Counter (0.016 / 100.0, benchmark::Counter::kIsIterationInvariantRate
+                                                                                  | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_TimerTickWithRepaints)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -93,6 +93,13 @@ RivuradEzerPanel::RivuradEzerPanel (RivuradEzerProcessor& p, std::function<void 
     setOpaque (true);
     setWantsKeyboardFocus (true);
     setSize (panel::kDesignWidth, panel::kDesignHeight);
+    // Only what the history ring gets from now on is copied: a reopened
+    // editor starts with an empty history.
+    auto& feed = processor.meters();
+    feed.keyRingOn.store (true, std::memory_order_relaxed);
+    feed.grRingOn.store (true, std::memory_order_relaxed);
+    historyReadPos = feed.grRingCount.load (std::memory_order_acquire);
+
     lastTickSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
     startTimer (16);
     resized();
@@ -102,6 +109,9 @@ RivuradEzerPanel::~RivuradEzerPanel()
 {
     stopTimer();
     setLookAndFeel (nullptr);
+    auto& feed = processor.meters();
+    feed.keyRingOn.store (false, std::memory_order_relaxed);
+    feed.grRingOn.store (false, std::memory_order_relaxed);
 }
 
 juce::RangedAudioParameter& RivuradEzerPanel::param (const juce::String& id) const
@@ -293,10 +303,32 @@ void RivuradEzerPanel::mouseDown (const juce::MouseEvent& e)
 
 void RivuradEzerPanel::timerCallback()
 {
-    lastTickSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    tick (juce::Time::getMillisecondCounterHiRes() * 0.001);
+}
+
+// Needles every tick (only the two meters repaint), the slow duties every
+// sixth tick, the spectrum and graph every second tick.
+void RivuradEzerPanel::tick (double nowSeconds)
+{
+    const double dt = juce::jlimit (0.0, 0.1, nowSeconds - lastTickSeconds);
+    lastTickSeconds = nowSeconds;
+    stepNeedles (dt);
+    for (const auto& unit : units)
+        repaint (unit.vuArea.getIntersection (getLocalBounds()));
+    copyHistory();
     if (tickCounter % 6 == 0)
+    {
         slowDuties();
+        watchSideChain (nowSeconds);
+    }
+    const bool odd = (tickCounter & 1) != 0;
     ++tickCounter;
+    if (odd)
+    {
+        if (graphView != 1)
+            analyseSpectrum();
+        repaint (graphArea);
+    }
 }
 
 void RivuradEzerPanel::slowDuties()

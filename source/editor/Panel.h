@@ -5,6 +5,7 @@
 #include "editor/PanelLook.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <functional>
@@ -74,6 +75,27 @@ public:
     int currentView() const noexcept { return graphView; }
     bool linked() const noexcept { return unitsLinked; }
 
+    // One timer tick at a given time in seconds. The timer passes the
+    // high-resolution clock; tests pass their own clock.
+    void tick (double nowSeconds);
+
+    // What the moving parts show, for tests and pictures.
+    const Unit& unit (int u) const noexcept { return units[(size_t) (u > 0 ? 1 : 0)]; }
+    const std::vector<float>& history() const noexcept { return grHistory; }
+    unsigned int historyCount() const noexcept { return historyWriteCount; }
+    const std::vector<float>& spectrum() const noexcept { return spectrumDb; }
+    bool keyWarningShown() const noexcept { return keyWarning; }
+    bool keyWarningNoInput() const noexcept { return keyNoInput; }
+    juce::Rectangle<int> graphBounds() const noexcept { return graphArea; }
+
+    // The key filter's response at a frequency in dB, as the graph's curve
+    // draws it (unclamped), from the current key parameters.
+    double keyCurveDb (double hz) const;
+
+    static constexpr int kHistorySize = 4096;
+    static constexpr int kFftOrder = 11;
+    static constexpr int kFftSize = 1 << kFftOrder;
+
     // The maker's site, opened from the logo.
     static constexpr const char* kMakerSite = "https://vanto.audio";
 
@@ -98,7 +120,18 @@ private:
     void slowDuties();
     void timerCallback() override;
 
+    void stepNeedles (double dt);
+    void copyHistory();
+    void analyseSpectrum();
+    void watchSideChain (double nowSeconds);
+    double currentSampleRate() const;
+    void keyCurve (const double* hz, double* db, int count) const;
+
     void paintKey (juce::Graphics&);
+    void paintVu (juce::Graphics&, const Unit&, int index) const;
+    void paintHistory (juce::Graphics&);
+    void paintSpectrumView (juce::Graphics&);
+    void paintWarning (juce::Graphics&);
     void drawPicture (juce::Graphics&, const juce::Image&, int layer, juce::Rectangle<float> area);
     void styleKnob (juce::Slider&);
     void styleButton (juce::Button&);
@@ -148,11 +181,21 @@ private:
     juce::TextButton spectrumButton { "SPECTRUM" }, historyButton { "GR HISTORY" };
     int graphView = 0;
     juce::TextButton* extKeyButton = nullptr;
+    bool keyWarning = false, keyNoInput = false;
+    double lastKeySignalSeconds = -100.0;
+    juce::dsp::FFT fft { kFftOrder };
+    std::vector<float> fftBuffer = std::vector<float> (2 * kFftSize, 0.0f);
+    std::vector<float> spectrumDb = std::vector<float> (kFftSize / 2, -120.0f);
     int tickCounter = 0;
 
     std::array<TsKnob, 8> tsKnobs;
     std::array<juce::TextButton, 5> tsButtons;
     std::array<std::unique_ptr<ButtonAttachment>, 5> tsButtonAttachments;
+
+    // The editor's copy of the gain-reduction history: two values per entry.
+    std::vector<float> grHistory = std::vector<float> (2 * kHistorySize, 0.0f);
+    int historyReadPos = 0;
+    unsigned int historyWriteCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerPanel)
 };

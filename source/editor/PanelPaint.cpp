@@ -1,5 +1,5 @@
 // The panel's static drawing: background picture, channel headings, plate
-// and logo, the DRY / WET marks and the key section's titles and graph field.
+// and logo, the meters, the DRY / WET marks; the key section draws itself.
 #include "editor/Panel.h"
 
 #include "editor/Palette.h"
@@ -57,9 +57,11 @@ void RivuradEzerPanel::paint (juce::Graphics& g)
     g.setColour (kText);
     g.drawText (juce::String (names[0]) + (stereo ? "  -  KNOBS FOR BOTH CHANNELS" : ""), units[0].titleArea,
                 juce::Justification::centredLeft, true);
+    paintVu (g, units[0], 0);
     g.setColour (stereo ? kDim : kText);
     g.drawText (juce::String (names[1]) + (stereo ? "  -  LINKED TO LEFT" : ""), units[1].titleArea,
                 juce::Justification::centredLeft, true);
+    paintVu (g, units[1], 1);
 
     if (plateImage.isValid())
         drawPicture (g, plateImage, 1, fitted (plateImage, plateArea));
@@ -74,15 +76,4 @@ void RivuradEzerPanel::paint (juce::Graphics& g)
     g.drawText ("WET", dryWet, juce::Justification::centredRight, false);
 
     paintKey (g);
-}
-
-void RivuradEzerPanel::paintKey (juce::Graphics& g)
-{
-    g.setColour (kText.withAlpha ((juce::uint8) 0xcc));
-    g.setFont (juce::Font (10.5f, juce::Font::bold));
-    for (const auto& col : cols)
-        g.drawText (col.title, col.titleBounds, juce::Justification::centred, false);
-
-    g.setColour (kGraph);
-    g.fillRoundedRectangle (graphArea.toFloat(), 4.0f);
 }

@@ -37,6 +37,11 @@ void RivuradEzerPanel::setupPro()
         styleButton (*b);
         addAndMakeVisible (*b);
     }
+    aButton.setComponentID ("a");
+    bButton.setComponentID ("b");
+    copyButton.setComponentID ("copy");
+    undoButton.setComponentID ("undo");
+    redoButton.setComponentID ("redo");
     aButton.onClick = [this] { processor.abSelect (0); updatePro(); };
     bButton.onClick = [this] { processor.abSelect (1); updatePro(); };
     copyButton.onClick = [this] { processor.copySlot(); updatePro(); };
@@ -89,6 +94,24 @@ void RivuradEzerPanel::updatePro()
     };
     enable (undoButton, processor.canUndo());
     enable (redoButton, processor.canRedo());
+
+    // MATCH shows what the level match has learned while it is on.
+    juce::String match = "MATCH";
+    if (matchButton.getToggleState())
+    {
+        const auto& feed = processor.meters();
+        if (feed.matchPublishedFlag.load (std::memory_order_relaxed))
+        {
+            const float db = feed.matchPublished.load (std::memory_order_relaxed);
+            match << "  " << (db >= 0.0f ? "+" : "") << juce::String (db, 1) << " dB";
+        }
+        else
+        {
+            match << "  ...";
+        }
+    }
+    if (matchButton.getButtonText() != match)
+        matchButton.setButtonText (match);
 
     if (presetIndex >= 0 && processor.presetMatches (presetIndex) == presetModified)
         readPreset();

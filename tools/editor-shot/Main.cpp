@@ -1,25 +1,67 @@
 // Draws the editor's panel at a scale into a PNG file, as the window shows it.
 //
-//   editor-shot OUT.png [PERCENT] [strip]
+//   editor-shot OUT.png [PERCENT] [strip|history|idle]
 //
-// PERCENT is 50..200 (default 100); "strip" draws only the equaliser strip.
-// The panel shows a factory preset that uses the key filter and the
-// equaliser, so that value arcs and turned knobs are in the picture.
+// PERCENT is 50..200 (default 100). The panel shows a factory preset that
+// uses the key filter and the equaliser, with the processor playing the
+// built-in demo program for a few seconds, the panel's timer ticked along
+// with the audio: the needles, the key spectrum and the history then show
+// a signal. "strip" draws only the equaliser strip, "history" only the key
+// section's upper part with the gain-reduction history in DUAL L/R, "idle"
+// the whole panel without audio.
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "DemoProgram.h"
 
 #include <iostream>
+
+namespace
+{
+// Plays the demo program from its start for a number of seconds through the
+// processor, ticking the panel with the audio's own clock every 768 samples
+// (16 ms), as the window's timer would while a host plays.
+void play (RivuradEzerProcessor& processor, RivuradEzerPanel& panel, double seconds)
+{
+    constexpr int kBlock = 256, kTickSamples = 768;
+    const auto demo = synthesiseDemo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    while (layout.inputBuses.size() < processor.getBusCount (true))
+        layout.inputBuses.add (juce::AudioChannelSet::disabled());
+    processor.setBusesLayout (layout);
+    processor.setRateAndBufferSizeDetails (kDemoSampleRate, kBlock);
+    processor.prepareToPlay (kDemoSampleRate, kBlock);
+
+    juce::AudioBuffer<float> buffer (std::max (processor.getTotalNumInputChannels(), 2), kBlock);
+    juce::MidiBuffer midi;
+    const int total = std::min (demo.getNumSamples(), (int) (seconds * kDemoSampleRate));
+    int sinceTick = 0;
+    for (int position = 0; position + kBlock <= total; position += kBlock)
+    {
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, demo, ch, position, kBlock);
+        processor.processBlock (buffer, midi);
+        if ((sinceTick += kBlock) >= kTickSamples)
+        {
+            sinceTick -= kTickSamples;
+            panel.tick ((position + kBlock) / kDemoSampleRate);
+        }
+    }
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: editor-shot OUT.png [PERCENT] [strip]\n";
+        std::cerr << "usage: editor-shot OUT.png [PERCENT] [strip|history|idle]\n";
         return 2;
     }
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const int percent = argc > 2 ? juce::jlimit (50, 200, juce::String (argv[2]).getIntValue()) : 100;
-    const bool strip = argc > 3 && juce::String (argv[3]) == "strip";
+    const juce::String part = argc > 3 ? juce::String (argv[3]) : juce::String();
 
     juce::ScopedJuceInitialiser_GUI juce;
     RivuradEzerProcessor processor;
@@ -29,9 +71,21 @@ int main (int argc, char** argv)
     {
         RivuradEzerEditor editor (processor);
         auto& panel = editor.getPanel();
-        const auto area = strip ? juce::Rectangle<int> (panel::kStripLeft, 0, panel::kDesignWidth - panel::kStripLeft,
-                                                        panel::kDesignHeight)
-                                : panel.getLocalBounds();
+        juce::Rectangle<int> area = panel.getLocalBounds();
+        if (part == "strip")
+            area = { panel::kStripLeft, 0, panel::kDesignWidth - panel::kStripLeft, panel::kDesignHeight };
+        if (part == "history")
+        {
+            auto& stereo = *processor.state().getParameter ("stereo");
+            stereo.setValueNotifyingHost (stereo.convertTo0to1 (1.0f));
+            panel.setView (1);
+            area = panel.graphBounds().expanded (18, 36).withTrimmedBottom (18);
+        }
+        if (part != "idle")
+            play (processor, panel, part == "history" ? 14.0 : 9.0);
+        if (part == "history")
+            panel.setView (1);
+
         const auto image = panel.createComponentSnapshot (area, true, (float) percent / 100.0f);
         out.deleteFile();
         juce::FileOutputStream stream (out);

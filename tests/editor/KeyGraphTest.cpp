@@ -1,0 +1,165 @@
+// The key graph: the response curve, the spectrum analyser and the side-chain
+// warning, with the panel ticked by a test clock.
+#include "EditorRig.h"
+#include "editor/Palette.h"
+
+#include <cmath>
+
+using namespace editor_test;
+
+namespace
+{
+struct KeyGraphTest : ::testing::Test
+{
+    RivuradEzerProcessor processor;
+    std::unique_ptr<RivuradEzerEditor> editor = std::make_unique<RivuradEzerEditor> (processor);
+    RivuradEzerPanel& panel = editor->getPanel();
+    oc::MeterFeed& feed = processor.meters();
+    double now = 1000.0;
+
+    void SetUp() override { panel.tick (now); }
+    void tick (double dt = 0.016) { panel.tick (now += dt); }
+    void set (const juce::String& id, float plain)
+    {
+        auto& p = param (processor, id);
+        automate (processor, id, p.convertTo0to1 (plain));
+    }
+
+    // Rows of the graph (at 100 %) where column x holds the curve's colour.
+    std::vector<int> curveRows (int x)
+    {
+        const auto image = panel.createComponentSnapshot (panel.graphBounds(), true, 1.0f);
+        std::vector<int> rows;
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (channelDistance (image.getPixelAt (x, y), palette::kCurve) <= 30)
+                rows.push_back (y);
+        return rows;
+    }
+    int columnOf (double hz) { return (int) (panel.graphBounds().getWidth() * std::log (hz / 20.0) / std::log (1000.0)); }
+};
+} // namespace
+
+TEST_F (KeyGraphTest, CurveFollowsTheKeyFilterAndStaysInsideTheGraph)
+{
+    // Everything off: a straight line through the middle.
+    const int middle = panel.graphBounds().getHeight() / 2;
+    for (double hz : { 30.0, 300.0, 3000.0, 15000.0 })
+    {
+        EXPECT_NEAR (panel.keyCurveDb (hz), 0.0, 1e-6) << hz;
+        const auto rows = curveRows (columnOf (hz));
+        ASSERT_FALSE (rows.empty()) << hz;
+        EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, middle, 1.5) << hz;
+    }
+
+    // The high-pass starts at 20 Hz: 19 is off.
+    set ("scHz", 19.0f);
+    EXPECT_NEAR (panel.keyCurveDb (20.0), 0.0, 1e-6);
+    set ("scHz", 20.0f);
+    EXPECT_LT (panel.keyCurveDb (20.0), -2.5);
+
+    // A response beyond +24 dB is drawn along the top edge.
+    set ("scHz", 0.0f);
+    set ("hsOn", 1.0f);
+    set ("hsDb", param (processor, "hsDb").getNormalisableRange().end);
+    set ("emph", 12.0f);
+    ASSERT_GT (panel.keyCurveDb (19000.0), 24.0);
+    const auto rows = curveRows (columnOf (19000.0));
+    ASSERT_FALSE (rows.empty());
+    EXPECT_LE (rows.back(), 2);
+}
+
+// A full-scale sine on an analysis bin reads 0 dB, one between two bins no
+// less than the Hann window's 1.42 dB scalloping; peaks fall 1.2 dB each
+// analysis when the signal stops.
+TEST_F (KeyGraphTest, FullScaleSineReadsAboutZeroDbAndPeaksFallSlowly)
+{
+    struct Case { double hz; double low, high; };
+    for (const auto& c : { Case { 48000.0 * 43 / 2048, -0.05, 0.05 }, Case { 1000.0, -1.5, 0.05 } })
+    {
+        for (int i = 0; i < oc::MeterFeed::kKeyRingSize; ++i)
+            feed.keyRing[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * c.hz * i / 48000.0);
+        feed.keyRingPos.store (1234, std::memory_order_release);
+        tick();
+        tick();
+        const auto& db = panel.spectrum();
+        const auto peak = std::max_element (db.begin(), db.end());
+        EXPECT_NEAR ((double) (peak - db.begin()), c.hz * 2048 / 48000, 1.0) << c.hz;
+        EXPECT_GE (*peak, c.low) << c.hz;
+        EXPECT_LE (*peak, c.high) << c.hz;
+        EXPECT_LT (db[900], -60.0f) << c.hz;  // far from the tone
+    }
+
+    std::fill (std::begin (feed.keyRing), std::end (feed.keyRing), 0.0f);
+    const float top = *std::max_element (panel.spectrum().begin(), panel.spectrum().end());
+    tick();
+    tick();
+    EXPECT_NEAR (*std::max_element (panel.spectrum().begin(), panel.spectrum().end()), top - 1.2f, 1e-4);
+
+    // The history view stops the analysis.
+    panel.setView (1);
+    tick();
+    tick();
+    EXPECT_NEAR (*std::max_element (panel.spectrum().begin(), panel.spectrum().end()), top - 1.2f, 1e-4);
+}
+
+TEST_F (KeyGraphTest, SideChainWarningAppearsChangesAndClearsOnTime)
+{
+    auto& ext = control<juce::TextButton> (panel, "key.extKey");
+    auto redDrawn = [&] {
+        const auto image = panel.createComponentSnapshot (panel.graphBounds(), true, 1.0f);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (channelDistance (image.getPixelAt (x, y), palette::kRed) <= 30)
+                    return true;
+        return false;
+    };
+
+    // EXT KEY off: no warning whatever the side chain does.
+    for (int i = 0; i < 20; ++i)
+        tick();
+    EXPECT_FALSE (panel.keyWarningShown());
+
+    // On with no side-chain bus: the warning within about 0.1 s, and red.
+    set ("extKey", 1.0f);
+    double waited = 0.0;
+    while (! panel.keyWarningShown() && waited < 1.0)
+    {
+        tick();
+        waited += 0.016;
+    }
+    EXPECT_LE (waited, 0.1);
+    EXPECT_TRUE (panel.keyWarningNoInput());
+    EXPECT_EQ (ext.findColour (juce::TextButton::buttonOnColourId), palette::kRed);
+    EXPECT_TRUE (redDrawn());
+
+    // A silent bus changes the title at the next watch; a sample of exactly
+    // the threshold is still silence; the first one above it clears the box.
+    feed.keyPresent.store (true);
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_TRUE (panel.keyWarningShown());
+    EXPECT_FALSE (panel.keyWarningNoInput());
+    feed.keyPeak.store (1.0e-5f);
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_TRUE (panel.keyWarningShown());
+    feed.keyPeak.store (1.1e-5f);
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_FALSE (panel.keyWarningShown());
+    EXPECT_EQ (ext.findColour (juce::TextButton::buttonOnColourId), palette::kAccent);
+    EXPECT_FALSE (redDrawn());
+
+    // Signal stops: the warning returns 2 s after the last sample seen.
+    const double lastSeen = now;
+    while (! panel.keyWarningShown() && now - lastSeen < 5.0)
+        tick();
+    EXPECT_GT (now - lastSeen, 2.0);
+    EXPECT_LT (now - lastSeen, 2.0 + 0.1);
+
+    // EXT KEY off again: gone.
+    set ("extKey", 0.0f);
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_FALSE (panel.keyWarningShown());
+}
