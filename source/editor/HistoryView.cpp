@@ -21,8 +21,8 @@ void RivuradEzerPanel::copyHistory()
     {
         const auto from = (size_t) (i % oc::MeterFeed::kGrRingSize);
         const auto to = (size_t) (historyWriteCount % (unsigned) kHistorySize);
-        grHistory[2 * to] = feed.grRing[from][0];
-        grHistory[2 * to + 1] = feed.grRing[from][1];
+        grHistory[2 * to] = feed.grRing[from][0].load (std::memory_order_relaxed);
+        grHistory[2 * to + 1] = feed.grRing[from][1].load (std::memory_order_relaxed);
         ++historyWriteCount;
     }
     historyReadPos = end;

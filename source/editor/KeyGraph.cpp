@@ -76,7 +76,8 @@ void RivuradEzerPanel::keyCurve (const double* hz, double* db, int count) const
 // The newest 2048 key samples under a Hann window, zero-padded; a full-scale
 // sine reads about 0 dB. Peaks hold and fall by 1.2 dB per analysis.
 // Samples next to the write position may be overwritten while they are
-// read; the picture does not mind.
+// read (each one whole, as the ring's entries are atomics); the picture does
+// not mind.
 void RivuradEzerPanel::analyseSpectrum()
 {
     const auto& feed = processor.meters();
@@ -85,7 +86,7 @@ void RivuradEzerPanel::analyseSpectrum()
     for (int k = 0; k < kFftSize; ++k)
     {
         const float window = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) (kFftSize - 1));
-        fftBuffer[(size_t) k] = window * feed.keyRing[(size_t) (((end - kFftSize + k) % ring + ring) % ring)];
+        fftBuffer[(size_t) k] = window * feed.keyRing[(size_t) (((end - kFftSize + k) % ring + ring) % ring)].load (std::memory_order_relaxed);
     }
     std::fill (fftBuffer.begin() + kFftSize, fftBuffer.end(), 0.0f);
     fft.performFrequencyOnlyForwardTransform (fftBuffer.data());

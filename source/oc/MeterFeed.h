@@ -19,10 +19,13 @@ namespace oc
 //   since the reader last exchanged it with zero.
 // - grRing: one gain-reduction entry per channel every grHop samples while
 //   grRingOn; grRingCount counts the entries written (release), so a reader
-//   that loads it with acquire sees every entry before it.
+//   that loads it with acquire sees every entry before it. The entries are
+//   relaxed atomics (plain moves on the usual processors): the writer comes
+//   round again to slots a reader once read, and nothing orders those two.
 // - matchPublished: what the level match has learned.
 // - keyRing: the key signal while keyRingOn; keyRingPos is the next write
-//   position (release), read with acquire.
+//   position (release), read with acquire. Relaxed atomics for the same
+//   reason as grRing's entries.
 // The reader switches the two rings on while it shows them; that is the only
 // thing it writes.
 struct MeterFeed
@@ -35,12 +38,12 @@ struct MeterFeed
     std::atomic<bool> keyPresent { false };
     std::atomic<float> keyPeak { 0.0f };
 
-    float grRing[kGrRingSize][2] = {};
+    std::array<std::atomic<float>, 2> grRing[kGrRingSize] {};
     std::atomic<int> grRingCount { 0 };
     std::atomic<bool> grRingOn { false };
     int grHop = 240;  // set at prepare, before any reader runs
 
-    float keyRing[kKeyRingSize] = {};
+    std::atomic<float> keyRing[kKeyRingSize] {};
     std::atomic<int> keyRingPos { 0 };
     std::atomic<bool> keyRingOn { false };
 

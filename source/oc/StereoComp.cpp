@@ -452,7 +452,8 @@ void StereoComp::run (Path& path, float* const* io, int n, int offset, bool live
         int rp = feed.keyRingPos.load (std::memory_order_relaxed);
         for (int i = 0; i < n; ++i)
         {
-            feed.keyRing[rp] = nch == 2 ? 0.5f * (sanitise (a[i]) + sanitise (b[i])) : sanitise (a[i]);
+            feed.keyRing[rp].store (nch == 2 ? 0.5f * (sanitise (a[i]) + sanitise (b[i])) : sanitise (a[i]),
+                                  std::memory_order_relaxed);
             rp = (rp + 1) & (kKeyRingSize - 1);
         }
         feed.keyRingPos.store (rp, std::memory_order_release);
@@ -573,8 +574,8 @@ void StereoComp::accumulateHistory (int n) noexcept
     {
         const int count = feed.grRingCount.load (std::memory_order_relaxed);
         const unsigned idx = (unsigned) count % (unsigned) kGrRingSize;
-        feed.grRing[idx][0] = grMax[0];
-        feed.grRing[idx][1] = grMax[1];
+        feed.grRing[idx][0].store (grMax[0], std::memory_order_relaxed);
+        feed.grRing[idx][1].store (grMax[1], std::memory_order_relaxed);
         feed.grRingCount.store ((int) ((unsigned) count + 1u), std::memory_order_release);
         grSamples = 0;
         grMax[0] = grMax[1] = 0.0f;
