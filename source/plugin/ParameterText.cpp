@@ -42,11 +42,16 @@ juce::String decibel (float v, int)
     return sign + juce::String (static_cast<double> (v), 1) + " dB";
 }
 
+// The kilohertz form starts at 1000 Hz and takes one decimal less from
+// 10 kHz on. A value that is one of those thresholds but arrives a few float
+// steps below it, as a skewed range's round trip through its normalised form
+// leaves it (1000 comes back as 999.9999), still counts as the threshold.
 juce::String frequency (float v, int)
 {
+    constexpr double roundTrip = 1.0 - 1.0e-6;
     const double hz = v;
-    if (hz >= 1000.0)
-        return juce::String (hz / 1000.0, hz < 10000.0 ? 2 : 1) + " kHz";
+    if (hz >= 1000.0 * roundTrip)
+        return juce::String (hz / 1000.0, hz < 10000.0 * roundTrip ? 2 : 1) + " kHz";
     return rounded (hz) + " Hz";
 }
 

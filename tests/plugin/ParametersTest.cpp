@@ -119,6 +119,8 @@ TEST (Parameters, ValueToTextThroughTheHostInterface)
         { "extDb", -24.0f, "-24.0 dB" }, { "reduction2", 0.5f, "50.0" }, { "gain2", 1.0f, "100.0" },
         { "mix", 0.5f, "50 %" }, { "bellQ", 8.0f, "Q 8.00" }, { "tsMidGain", 1.0f, "10.0" },
         { "tsLfGain", 0.0f, "0.0" }, { "tsMid", 3.0f, "1.6 kHz" }, { "stereo", 2.0f, "Mid/Side" },
+        // Thresholds of the frequency rule after the skewed range's round trip.
+        { "bellHz", 1000.0f, "1.00 kHz" }, { "lpHz", 10000.0f, "10.0 kHz" }, { "bellHz", 999.6f, "1000 Hz" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (textAt (p, c.id, c.plain), juce::String (c.text)) << c.id << " " << c.plain;
