@@ -276,7 +276,6 @@ void StereoComp::transferSlowState (Cell& t, const Cell& s) noexcept
 {
     const double k = s.u <= 1e-12 ? 0.0 : std::min (1.0, t.u / s.u);
     t.v = std::max (t.v, k * s.v);
-    t.excess = std::max (t.excess, k * s.excess);
     for (int i = 0; i < 3; ++i)
         t.trap[i] = std::max (t.trap[i], k * s.trap[i]);
 }

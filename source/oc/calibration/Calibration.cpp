@@ -232,8 +232,6 @@ namespace
                 const double x = std::sin (2.0 * kPi * i / s.P);
                 sin2[(size_t) i] = 2.0 * x * x;
             }
-            restartV = cell.relief > 0.0 || cell.transferCoef > 0.0;
-            preparesDrives = cell.preparesDrives();
         }
 
         // Achieved reduction (dB) of the sine when the curve drives the cell
@@ -246,33 +244,25 @@ namespace
                 prepared[(size_t) i] = cell.prepareDrive (drives[(size_t) i]);
             }
 
+            // First u, with v running on from period to period, then v,
+            // with u restarting from its solution each period.
             const double cap = std::pow (10.0, capDb / 20.0) - 1.0;
-            const bool withMemory = cell.panelInv > 0.0;
-            const int rounds = withMemory && restartV ? 5 : 1;
-            for (int r = 0; r < rounds; ++r)
+            uSolution = solve (uSolution, cap, [&] (double x)
             {
-                uSolution = solve (uSolution, cap, [&] (double x)
-                {
-                    cell.u = x;
-                    if (restartV)
-                        cell.v = vSolution;
-                    runPeriod (nullptr);
-                    return cell.u;
-                });
-                if (withMemory)
-                {
-                    vSolution = solve (vSolution, cap, [&] (double x)
-                    {
-                        cell.u = uSolution;
-                        cell.v = x;
-                        runPeriod (nullptr);
-                        return cell.v;
-                    });
-                }
-            }
+                cell.u = x;
+                runPeriod (nullptr);
+                return cell.u;
+            });
+            vSolution = solve (vSolution, cap, [&] (double x)
+            {
+                cell.u = uSolution;
+                cell.v = x;
+                runPeriod (nullptr);
+                return cell.v;
+            });
 
             cell.u = uSolution;
-            cell.v = withMemory ? vSolution : 0.0;
+            cell.v = vSolution;
             double sum = 0.0;
             runPeriod (&sum);
             return -20.0 * std::log10 (sum / setup.P);
@@ -283,10 +273,7 @@ namespace
         {
             for (int i = 0; i < setup.P; ++i)
             {
-                if (preparesDrives)
-                    cell.charge (prepared[(size_t) i]);
-                else
-                    cell.charge (drives[(size_t) i]);
+                cell.charge (prepared[(size_t) i]);
                 cell.decay();
                 if (weightedGain != nullptr)
                     *weightedGain += sin2[(size_t) i] / (1.0 + cell.u + cell.v);
@@ -326,19 +313,16 @@ namespace
         std::vector<double> drives;
         std::vector<Cell::Drive> prepared;
         std::vector<double> sin2;
-        bool preparesDrives = false;
         double uSolution = 0.0, vSolution = 0.0;
-        bool restartV = false;
     };
 
     // Bisects every value of one curve against its target table.
     double fitCurve (const Setup& s, const std::vector<Row>& rows, const float* table, float* curve)
     {
-        const Tune& t = s.tune;
-        const bool slowStart = t.attackSoftLevel > 0.0 || t.stepLimitMs > 0.0 || t.kneeDb > 0.0
-                            || t.peakHoldTime > 0.0 || t.panelLimit > 0.0;
-        const double span = slowStart ? 32.0 : 8.0;
-        const int halvings = slowStart ? 16 : 12;
+        // The cell's knee and light saturation start it slowly: the curve
+        // climbs in steps of up to 32 dB, bisected 16 times.
+        const double span = 32.0;
+        const int halvings = 16;
 
         CellSim sim (s);
         double worst = 0.0;

@@ -12,5 +12,7 @@ namespace oc
 // are neutral there), and each curve value is bisected until the sine is
 // reduced by the mode's target table. Pure function of fs and the tune; costly
 // (hundreds of ms), so use the shared cache rather than calling this directly.
+// The detector stage follows every option of the tune; the cell is the
+// product's (see Cell), whose options the tune does not change.
 Curves calibrateCurves (const Tune& tune, double fs);
 } // namespace oc

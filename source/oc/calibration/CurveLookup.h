@@ -22,8 +22,9 @@ inline float lookupCurve (const float* curve, float x) noexcept
 
 // lookupCurve at x[j] = scale * log2Level[j] + offset for j < n (a multiple of
 // W), W at a time in vector registers where the compiler has them (see
-// FastPowBatch.h); each lane does exactly lookupCurve's arithmetic.
-template <int W = 4>
+// FastPowBatch.h); each lane does exactly lookupCurve's arithmetic, with its
+// multiply-adds fused where kFused.
+template <int W = 4, bool kFused = false>
 KESTRA_INLINE void lookupCurveBatch (const float* curve, const float* log2Level, float scale, float offset,
                                           float* out, int n) noexcept
 {
@@ -35,7 +36,7 @@ KESTRA_INLINE void lookupCurveBatch (const float* curve, const float* log2Level,
     {
         F l;
         __builtin_memcpy (&l, log2Level + j, sizeof l);
-        const F x = scale * l + offset;
+        const F x = mulAdd<kFused> (l, scale, offset);
         const I inside = (x > 0.0f) & (x < (float) last);
         // Lanes outside the table read its first entries and are replaced below.
         const F zero {};
@@ -48,7 +49,7 @@ KESTRA_INLINE void lookupCurveBatch (const float* curve, const float* log2Level,
             lo[k] = curve[i[k]];
             hi[k] = curve[i[k] + 1];
         }
-        F r = lo + f * (hi - lo);
+        F r = mulAdd<kFused> (f, hi - lo, lo);
         r = simd::select<F, I> (x >= (float) last, zero + curve[last], r);
         r = simd::select<F, I> (x > 0.0f, r, zero);
         __builtin_memcpy (out + j, &r, sizeof r);

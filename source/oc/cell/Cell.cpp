@@ -1,10 +1,6 @@
 #include "oc/cell/Cell.h"
 
-#include "oc/math/FastMath.h"
-#include "oc/math/FastPow.h"
-
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace oc
@@ -17,28 +13,24 @@ namespace
     {
         return 1.0 - std::exp (-1.0 / (fs * t));
     }
+
+    // The shipped tune is the model this cell computes: its options are off.
+    constexpr Tune kShipped {};
+    static_assert (kShipped.attackShape == 2.0 && kShipped.kneeDb > 0.0 && kShipped.kneeDbExponent == 4.0,
+                   "the square attack with the fourth-power knee");
+    static_assert (kShipped.panelLimit > 0.0 && kShipped.memoryAltModel <= 0.5, "the saturating light, plain memory");
+    static_assert (kShipped.peakHoldTime <= 0.0 && kShipped.attackSoftLevel <= 0.0 && kShipped.rateLimitDbPerMs <= 0.0
+                       && kShipped.stepLimitMs <= 0.0 && kShipped.excessSmoothTime <= 0.0
+                       && kShipped.transferTime <= 0.0 && kShipped.decayRelief <= 0.0,
+                   "no hold, soft level, rate or step limit, excess smoothing, transfer or decay relief");
 }
 
 void Cell::prepare (double fs, const Tune& t) noexcept
 {
-    shape = std::max (1.0, t.attackShape);
-    rate = t.rateLimitDbPerMs > 0.0 ? t.rateLimitDbPerMs * kNeperPerDb * 1000.0 / fs : 0.0;
-    ratePow = std::max (1.0, t.rateLimitExponent);
-    softInv = t.attackSoftLevel > 0.0 ? 1.0 / t.attackSoftLevel : 0.0;
-    softPow = t.attackSoftExponent;
-    stepLim = t.stepLimitMs > 0.0 ? fs / (t.stepLimitMs * 1000.0) : 0.0;
-    stepPow = std::max (1.0, t.stepLimitExponent);
-    knee = std::max (0.0, t.kneeDb);
+    const double knee = std::max (0.0, t.kneeDb);
     knee4 = knee * knee * knee * knee;
-    kneePow = t.kneeDbExponent;
-    holdCoef = t.peakHoldTime > 0.0 ? std::exp (-1.0 / (fs * t.peakHoldTime)) : 0.0;
-    panelInv = t.panelLimit > 0.0 ? 1.0 / t.panelLimit : 0.0;
-    panel = t.panelLimit;
+    panelInv = 1.0 / t.panelLimit;
     memCoef = onePoleShare (fs, std::max (1e-4, t.memoryChargeTime));
-    altMemory = t.memoryAltModel > 0.5;
-    excessCoef = t.excessSmoothTime > 0.0 ? onePoleShare (fs, t.excessSmoothTime) : 0.0;
-    transferCoef = (t.transferTime > 0.0 && t.panelLimit > 0.0) ? onePoleShare (fs, t.transferTime) : 0.0;
-    relief = t.panelLimit > 0.0 ? std::clamp (t.decayRelief, 0.0, 1.0) : 0.0;
     attackCoef = onePoleShare (fs, std::max (1e-5, t.attackTime));
     decayCoef = onePoleShare (fs, std::max (1e-4, t.releaseTime));
     for (int i = 0; i < 3; ++i)
@@ -52,25 +44,18 @@ void Cell::prepare (double fs, const Tune& t) noexcept
 
 void Cell::clear() noexcept
 {
-    u = v = excess = hold = 0.0;
+    u = v = 0.0;
     trap[0] = trap[1] = trap[2] = 0.0;
-    driveAbove = false;
 }
 
 double Cell::charge (double d) noexcept
 {
-    if (holdCoef > 0.0)
-    {
-        hold = d > hold ? d : holdCoef * hold;
-        d = hold;
-    }
     return charge (prepareDrive (d));
 }
 
 double Cell::step (double driveDb) noexcept
 {
-    charge (driveDb);
-    return discharge();
+    return step (prepareDrive (driveDb));
 }
 
 } // namespace oc

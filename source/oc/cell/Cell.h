@@ -13,6 +13,13 @@ namespace oc
 // first-order decay plus three charge traps that soak up charge while the cell
 // is lit and hand it back slowly, which gives the program-dependent release.
 //
+// This is the cell of the shipped tune: a saturating light source with the
+// plain memory, the square attack shape with the fourth-power knee, and none
+// of the tune's other cell options (peak hold, soft level, rate and step
+// limits, excess smoothing, transfer, decay relief, the alternative memory),
+// which it leaves off; prepare reads only the fields this model uses. The
+// general model with every option is the tests' plain reference cell.
+//
 // The state is public so that the stereo paths can copy a cell into another;
 // the engine zeroes it with clear().
 class Cell
@@ -22,7 +29,7 @@ public:
     void clear() noexcept;
 
     // A drive with everything derived from it alone: the saturated light
-    // level and the attack factors. Lets callers prepare drives ahead of the
+    // level and the attack factor. Lets callers prepare drives ahead of the
     // cell's serial update (the calibration reuses them period after period).
     // (No member initialisers: prepareDrive sets every field, and arrays of
     // drives are filled per sample without clearing them first.)
@@ -34,12 +41,9 @@ public:
         double D;    // charging target, nepers
         double k;    // attack factor of the step
     };
+    // kFused: with fused multiply-adds (see MulAdd.h), as in the AVX2 loop.
+    template <bool kFused = false>
     Drive prepareDrive (double driveDb) const noexcept;
-
-    // The same for the usual configuration, where the options the tune leaves
-    // off are not tested per sample (kUsual true requires usual()).
-    template <bool kUsual>
-    Drive prepareDriveAs (double driveDb) const noexcept;
 
     // Prepared drives of a run of up to N samples, field by field, so that
     // vector code stores whole registers into them.
@@ -61,15 +65,11 @@ public:
         }
     };
 
-    // prepareDriveAs<true> of n drives (requires usual()); with kVector four
-    // at a time in vector registers, where the compiler has vector extensions
-    // (worth it where the registers hold four doubles).
-    template <bool kVector, int N>
-    void prepareUsualDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept;
-
-    // Whether a drive can be prepared ahead (the peak hold makes it depend on
-    // the cell's state).
-    bool preparesDrives() const noexcept { return holdCoef <= 0.0; }
+    // prepareDrive of n drives; with kVector four at a time in vector
+    // registers, where the compiler has vector extensions (worth it where the
+    // registers hold four doubles).
+    template <bool kVector, bool kFused, int N>
+    void prepareDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept;
 
     // The charging half of a sample; returns the charge u (informational).
     double charge (double driveDb) noexcept;
@@ -79,18 +79,16 @@ public:
     // traps are neutral in the steady state).
     void decay() noexcept;
 
-    // One full sample: charge, decay and traps. Returns the gain in (0, 1].
+    // One full sample: charge, decay and traps, in the plain form that states
+    // the model. Returns the gain in (0, 1].
     double step (double driveDb) noexcept;
     double step (const Drive& drive) noexcept;
-    template <bool kUsual>
-    double stepAs (const Drive& drive) noexcept;
 
-    // One full sample of the usual configuration (requires usual()) in a run
-    // of samples, which carries ln(1 + u), 1 / (1 + u), u + v and the terms of
-    // the next attack from step to step: start it with startUsualRun, after
-    // any change to the state. Equal to step() within rounding, on a shorter
-    // serial chain (see CellInline.h).
-    struct UsualRun
+    // One full sample in a run of samples, which carries ln(1 + u),
+    // 1 / (1 + u), u + v and the terms of the next attack from step to step:
+    // start it with startRun, after any change to the state. Equal to step()
+    // within rounding, on a shorter serial chain (see CellInline.h).
+    struct Run
     {
         double logU;    // ln(1 + u)
         double inv;     // 1 / (1 + u)
@@ -99,69 +97,30 @@ public:
         double logUc, t;    // ln(1 + u) after the last step's charge, and its decay's t
         bool series;        // logU is logUc + ln(1 + t) by the series
     };
-    UsualRun startUsualRun() const noexcept;
-    // kWide: compiled where the registers hold four doubles (AVX2).
     template <bool kWide = false>
-    double stepUsual (const Drive& drive, UsualRun& run) noexcept;
-
-    // Whether the cell runs in its usual configuration: a saturating light
-    // source with the plain memory, a square attack shape with the fourth-power
-    // knee, and no hold, soft level, rate or step limit, excess smoothing,
-    // transfer or decay relief.
-    bool usual() const noexcept
-    {
-        return holdCoef <= 0.0 && panelInv > 0.0 && ! altMemory && excessCoef <= 0.0 && transferCoef <= 0.0
-            && relief <= 0.0 && shape == 2.0 && softInv <= 0.0 && knee > 0.0 && kneePow == 4.0 && rate <= 0.0
-            && stepLim <= 0.0;
-    }
+    Run startRun() const noexcept;
+    // kWide: the form of the loop compiled for AVX2 with FMA: four-lane traps
+    // and fused multiply-adds (only callable from code compiled for them).
+    template <bool kWide = false>
+    double stepRun (const Drive& drive, Run& run) noexcept;
 
     double gain() const noexcept { return 1.0 / (1.0 + u + v); }
 
     // State.
     double u = 0.0;
     double v = 0.0;
-    double excess = 0.0;
     // Three traps; a fourth, always empty, pads them to a vector of four.
     double trap[4] = { 0.0, 0.0, 0.0, 0.0 };
-    double hold = 0.0;
-    bool driveAbove = false;
 
     // Coefficients (computed by prepare).
-    double shape = 2.0;
-    double rate = 0.0;
-    double ratePow = 1.0;
-    double softInv = 0.0;
-    double softPow = 4.0;
-    double stepLim = 0.0;
-    double stepPow = 1.0;
-    double knee = 0.0;
     double knee4 = 0.0;
-    double kneePow = 4.0;
-    double holdCoef = 0.0;
     double panelInv = 0.0;
-    double panel = 0.0;
     double memCoef = 0.0;
-    bool altMemory = false;
-    double excessCoef = 0.0;
-    double transferCoef = 0.0;
-    double relief = 0.0;
     double attackCoef = 0.0;
     double decayCoef = 0.0;
     double trapInv[4] = { 0.0, 0.0, 0.0, 0.0 };
     double trapFill[4] = { 0.0, 0.0, 0.0, 0.0 };
     double trapLeak[4] = { 0.0, 0.0, 0.0, 0.0 };
-
-private:
-    template <bool kUsual>
-    void setTarget (Drive& x, double nepers) const noexcept;
-    template <bool kUsual>
-    double chargeAs (const Drive& drive) noexcept;
-    double discharge() noexcept { return dischargeAs<false>(); }
-    template <bool kUsual>
-    double dischargeAs() noexcept;
-    template <bool kUsual>
-    void finishStep (double du, double dv, double l, double p) noexcept;
-    void settleAltMemory() noexcept;
 };
 } // namespace oc
 

@@ -17,11 +17,8 @@
 // through a call, and is compiled with the loop's instruction set.
 namespace oc
 {
-// In the usual configuration (see usual) the options that it leaves off are
-// known at compile time, so their tests drop out of the serial chain; the
-// arithmetic is the same either way.
-template <bool kUsual>
-inline Cell::Drive Cell::prepareDriveAs (double d) const noexcept
+template <bool kFused>
+KESTRA_INLINE Cell::Drive Cell::prepareDrive (double d) const noexcept
 {
     Drive x;
     if (! (d > 0.0))
@@ -30,24 +27,30 @@ inline Cell::Drive Cell::prepareDriveAs (double d) const noexcept
         x.b = x.r = x.d = x.D = x.k = 0.0;
         return x;
     }
-    if (kUsual || panelInv > 0.0)
-    {
-        // The light source saturates: the linear excess b is squeezed to r.
-        x.b = fastmath::expm1 (d * kNeperPerDb);
-        x.r = x.b / (panelInv * x.b + 1.0);
-        setTarget<kUsual> (x, fastmath::log1p (x.r));
-    }
-    else
-    {
-        x.b = x.r = 0.0;
-        setTarget<kUsual> (x, d * kNeperPerDb);
-        x.d = d;
-    }
+    // The light source saturates: the linear excess b is squeezed to r.
+    x.b = fastmath::expm1<kFused> (d * kNeperPerDb);
+    x.r = x.b / mulAdd<kFused> (panelInv, x.b, 1.0);
+    const double nepers = fastmath::log1p<kFused> (x.r);
+    x.D = nepers;
+    x.d = nepers * kDbPerNeper;
+    x.k = 0.0;
+    if (x.d <= 0.0)
+        return x;
+
+    // The step in nepers is f = o k o: o the distance of the drive above the
+    // charge, k the attack share held back for drives of only a few dB (the
+    // knee, 1 / ((knee/d)^4 + 1) = d^4 / (d^4 + knee^4)) and divided by the
+    // drive (the square attack shape). Everything but o is known from the
+    // drive alone; numerator and denominator are gathered so that one
+    // division remains.
+    const double d2 = x.d * x.d;
+    const double d4 = d2 * d2;
+    x.k = (attackCoef * d4) / (nepers * (d4 + knee4));
     return x;
 }
 
-template <bool kVector, int N>
-KESTRA_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept
+template <bool kVector, bool kFused, int N>
+KESTRA_INLINE void Cell::prepareDrives (const double* driveDb, DriveRun<N>& out, int n) const noexcept
 {
     int i = 0;
 #if defined(__GNUC__)
@@ -55,7 +58,7 @@ KESTRA_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRun<N>&
     // one long chain (e^x, a division, a logarithm, another division), and the
     // processor can keep only a few such chains in flight. Split, each pass is
     // a short chain per vector and many vectors overlap. Each lane still does
-    // exactly the arithmetic of prepareDriveAs.
+    // exactly the arithmetic of prepareDrive.
     using namespace fastmath::x4;
     const int whole = kVector ? n - n % 4 : 0;
     const Double4 zero = splat (0.0);
@@ -64,15 +67,15 @@ KESTRA_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRun<N>&
         Double4 d;
         __builtin_memcpy (&d, driveDb + j, sizeof d);
         const Double4 safe = select (d > 0.0, d, zero);
-        const Double4 b = expm1 (safe * kNeperPerDb);
+        const Double4 b = expm1<kFused> (safe * kNeperPerDb);
         __builtin_memcpy (out.b + j, &b, sizeof b);
     }
     for (int j = 0; j < whole; j += 4)
     {
         Double4 b;
         __builtin_memcpy (&b, out.b + j, sizeof b);
-        const Double4 r = b / (panelInv * b + 1.0);
-        const Double4 nepers = log (1.0 + r);
+        const Double4 r = b / mulAdd<kFused> (b, panelInv, 1.0);
+        const Double4 nepers = log<kFused> (1.0 + r);
         __builtin_memcpy (out.r + j, &r, sizeof r);
         __builtin_memcpy (out.D + j, &nepers, sizeof nepers);
     }
@@ -102,153 +105,38 @@ KESTRA_INLINE void Cell::prepareUsualDrives (const double* driveDb, DriveRun<N>&
     i = whole;
 #endif
     for (; i < n; ++i)
-        out.set (i, prepareDriveAs<true> (driveDb[i]));
+        out.set (i, prepareDrive<kFused> (driveDb[i]));
 }
 
-inline Cell::Drive Cell::prepareDrive (double d) const noexcept
+KESTRA_INLINE double Cell::charge (const Drive& x) noexcept
 {
-    return prepareDriveAs<false> (d);
-}
-
-template <bool kUsual>
-inline void Cell::setTarget (Drive& x, double nepers) const noexcept
-{
-    x.D = nepers;
-    x.d = nepers * kDbPerNeper;
-    x.k = 0.0;
-    if (x.d <= 0.0)
-        return;
-
-    // The step in nepers is f = o k s(o): o the distance of the drive above the
-    // charge, k the attack share held back for low drives (soft level) and for
-    // drives of only a few dB (knee), s the attack shape. Everything but o is
-    // known from the drive alone.
-    // Numerator and denominator are gathered so that one division remains.
-    const double d = x.d;
-    double num = attackCoef;
-    double den = 1.0;
-    if (kUsual || shape == 2.0)
-        den = nepers;
-    else if (shape == 3.0)
-        den = nepers * nepers;
-    if (! kUsual && softInv > 0.0)
-        den *= std::pow (d * softInv, softPow) + 1.0;
-    if (kUsual || knee > 0.0)
-    {
-        if (kUsual || kneePow == 4.0)
-        {
-            // 1 / ((knee/d)^4 + 1) = d^4 / (d^4 + knee^4)
-            const double d2 = d * d;
-            const double d4 = d2 * d2;
-            num *= d4;
-            den *= d4 + knee4;
-        }
-        else
-        {
-            const double q = knee / d;
-            den *= (q < (double) FLT_MIN ? 0.0 : (double) fastPow ((float) q, (float) kneePow)) + 1.0;
-        }
-    }
-    const double k = num / den;
-    x.k = k;
-}
-
-template <bool kUsual>
-KESTRA_INLINE double Cell::chargeAs (const Drive& drive) noexcept
-{
-    const Drive* x = &drive;
-    Drive transferred;
-    if (kUsual || panelInv > 0.0)
-    {
-        // What saturation removed charges the slow memory.
-        if (! kUsual && relief > 0.0)
-            driveAbove = x->b >= u + v;
-        double excessNow = x->b - x->r;
-        if (! kUsual && excessCoef > 0.0)
-        {
-            excess += excessCoef * (excessNow - excess);
-            excessNow = excess;
-        }
-        if ((kUsual || ! altMemory) && excessNow > v)
-            v += (excessNow - v) * memCoef;
-        if (! kUsual && transferCoef > 0.0)
-        {
-            // Charge above what the light can hold moves over to the memory.
-            const double r = std::min (std::max (x->b - v, 0.0), x->r);
-            if (u > r)
-            {
-                const double t = transferCoef * (u - r);
-                u -= t;
-                v += t;
-            }
-            if (r <= 0.0)
-                return u;
-            if (r != x->r)
-            {
-                transferred = *x;
-                transferred.r = r;
-                setTarget<kUsual> (transferred, fastmath::log1p (r));
-                x = &transferred;
-            }
-        }
-        else if (x->r <= u)
-        {
-            return u;
-        }
-    }
-
-    if (x->d <= 0.0)
+    // What saturation removed charges the slow memory.
+    const double excessNow = x.b - x.r;
+    if (excessNow > v)
+        v += (excessNow - v) * memCoef;
+    if (x.r <= u)
         return u;
-    const double o = x->D - fastmath::log1p (u);
+    if (x.d <= 0.0)
+        return u;
+    const double o = x.D - fastmath::log1p (u);
     if (o <= 0.0)
         return u;
-
-    double f = o * x->k;
-    if (kUsual || shape == 2.0)
-        f *= o;
-    else if (shape == 3.0)
-        f *= o * o;
-    else if (shape != 1.0)
-        f *= std::pow (o / x->D, shape - 1.0);
-
-    if (! kUsual && rate > 0.0)
-    {
-        if (ratePow == 1.0)
-            f /= f / rate + 1.0;
-        else
-            f /= std::pow (1.0 + std::pow (f / rate, ratePow), 1.0 / ratePow);
-    }
-
-    if (! kUsual && stepLim > 0.0)
-    {
-        const double m = fastmath::expm1 (f);
-        const double k = stepLim * (1.0 + u) * m;
-        double soft;
-        if (stepPow == 1.0)
-            soft = k + 1.0;
-        else if (stepPow == 2.0)
-            soft = std::sqrt (k * k + 1.0);
-        else
-            soft = std::pow (std::pow (k, stepPow) + 1.0, 1.0 / stepPow);
-        u += (1.0 + u) * m / soft;
-    }
-    else
-    {
-        u += (1.0 + u) * fastmath::expm1 (f);    // (1 + u) e^f - 1
-    }
+    double f = o * x.k;
+    f *= o;
+    u += (1.0 + u) * fastmath::expm1 (f);    // (1 + u) e^f - 1
     return u;
 }
 
-KESTRA_INLINE double Cell::charge (const Drive& drive) noexcept
+KESTRA_INLINE double Cell::step (const Drive& drive) noexcept
 {
-    return chargeAs<false> (drive);
-}
+    charge (drive);
 
-template <bool kUsual>
-KESTRA_INLINE void Cell::finishStep (double du, double dv, double l, double p) noexcept
-{
-    // Traps fill while the cell is lit and leak back; a filling trap takes charge
-    // out of the cell in proportion to u and v.
+    // Decay, and traps that fill while the cell is lit and leak back; a
+    // filling trap takes charge out of the cell in proportion to u and v.
+    const double l = u + v;
+    const double p = l > 0.0 ? u / l : 1.0;
+    const double du = -u * decayCoef;
+    const double dv = -v * decayCoef;
     double taken = 0.0;
     for (int i = 0; i < 3; ++i)
     {
@@ -258,36 +146,22 @@ KESTRA_INLINE void Cell::finishStep (double du, double dv, double l, double p) n
             trap[i] = 0.0;
         taken += g;
     }
-
-    if (kUsual || panelInv > 0.0)
-    {
-        u += du - p * taken;
-        v += dv - (1.0 - p) * taken;
-    }
-    else
-    {
-        u += du - taken;
-    }
+    u += du - p * taken;
+    v += dv - (1.0 - p) * taken;
+    if (u < 1e-10)
+        u = 0.0;
+    if (v < 1e-10)
+        v = 0.0;
+    return 1.0 / (1.0 + u + v);
 }
 
-template <bool kUsual>
-KESTRA_INLINE double Cell::stepAs (const Drive& drive) noexcept
+template <bool kWide>
+KESTRA_INLINE Cell::Run Cell::startRun() const noexcept
 {
-    chargeAs<kUsual> (drive);
-    return dischargeAs<kUsual>();
+    return Run { fastmath::log1p<kWide> (u), 1.0 / (1.0 + u), 0.0, 0.0, false, 0.0, 0.0, false };
 }
 
-KESTRA_INLINE double Cell::step (const Drive& drive) noexcept
-{
-    return stepAs<false> (drive);
-}
-
-inline Cell::UsualRun Cell::startUsualRun() const noexcept
-{
-    return UsualRun { fastmath::log1p (u), 1.0 / (1.0 + u), 0.0, 0.0, false, 0.0, 0.0, false };
-}
-
-// The usual step rearranged for a shorter serial chain from one sample's charge
+// The step rearranged for a shorter serial chain from one sample's charge
 // to the next, which is what bounds the engine's speed.
 // - The charge multiplies 1 + u by e^f, so ln(1 + u) grows by exactly f and
 //   needs no logarithm, and 1 / (1 + u) shrinks by e^-f.
@@ -303,23 +177,27 @@ inline Cell::UsualRun Cell::startUsualRun() const noexcept
 // - l, the charge after the step's charge, is summed from f directly.
 // Left on the chain: the polynomial, a short e^f - 1, the division by l and
 // w. The other divisions run beside it. Steps too large for the short forms
-// (only with extreme settings) take the full functions.
+// (only with extreme settings) take the full functions. kWide: the AVX2
+// loop's form, with the traps in one vector and fused multiply-adds (the
+// ones written as mulAdd).
 template <bool kWide>
-KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
+KESTRA_INLINE double Cell::stepRun (const Drive& x, Run& run) noexcept
 {
+    constexpr bool F = kWide;
     // u + v, taken from the last step's l: its decay scaled u and v alike by
     // 1 + w, so their sum follows from l without waiting for either.
     const double excessNow = x.b - x.r;
     double l;
     if (excessNow > v)
     {
-        const double charge = (excessNow - v) * memCoef;
-        l = run.scaled ? (run.l * run.w + (run.l + memCoef * excessNow)) - memCoef * v : u + (v + charge);
-        v += charge;
+        const double charged = mulAdd<F> (excessNow - v, memCoef, v);
+        l = run.scaled ? mulAdd<F> (-memCoef, v, mulAdd<F> (run.l, run.w, mulAdd<F> (memCoef, excessNow, run.l)))
+                       : u + charged;
+        v = charged;
     }
     else
     {
-        l = run.scaled ? run.l + run.l * run.w : u + v;
+        l = run.scaled ? mulAdd<F> (run.l, run.w, run.l) : u + v;
     }
 
     double uc = u, logUc = run.logU, invc = run.inv;
@@ -339,12 +217,13 @@ KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
                 const double P = x.D - run.logUc;
                 const double kP = x.k * P;
                 const double t = run.t, t2 = t * t;
-                f = (kP * P - 2.0 * kP * t) + t2 * ((kP + x.k) - (kP * (2.0 / 3) + x.k) * t);
+                f = mulAdd<F> (t2, mulAdd<F> (-mulAdd<F> (kP, 2.0 / 3, x.k), t, kP + x.k),
+                               mulAdd<F> (kP, P, -(2.0 * kP * t)));
             }
             else
             {
                 // k o o with k o as one multiply-add from the prepared k D.
-                f = (x.k * x.D - x.k * run.logU) * o;
+                f = mulAdd<F> (x.k, x.D, -(x.k * run.logU)) * o;
             }
             const double onePlusU = 1.0 + u;
             if (f < 0.00125)
@@ -352,14 +231,15 @@ KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
                 // e^f - 1 and e^-f - 1 by the short series. l is u + v + (1 +
                 // u) expm1Tiny (f), summed so that each half waits only for f
                 // or f^2.
-                uc = u + onePlusU * fastmath::expm1Tiny (f);
+                uc = mulAdd<F> (onePlusU, fastmath::expm1Tiny<F> (f), u);
                 const double f2 = f * f;
-                l = f2 * ((u * 0.5 + 0.5) + f * (u * (1.0 / 6) + 1.0 / 6)) + (onePlusU * f + l);
-                invc = run.inv + run.inv * fastmath::expm1Tiny (-f);
+                l = mulAdd<F> (f2, mulAdd<F> (f, mulAdd<F> (u, 1.0 / 6, 1.0 / 6), mulAdd<F> (u, 0.5, 0.5)),
+                               mulAdd<F> (onePlusU, f, l));
+                invc = mulAdd<F> (run.inv, fastmath::expm1Tiny<F> (-f), run.inv);
             }
             else
             {
-                uc = u + onePlusU * fastmath::expm1 (f);
+                uc = mulAdd<F> (onePlusU, fastmath::expm1<F> (f), u);
                 l = uc + v;
                 invc = 1.0 / (1.0 + uc);
             }
@@ -381,9 +261,9 @@ KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
         __builtin_memcpy (&fill, trapFill, sizeof fill);
         __builtin_memcpy (&inv, trapInv, sizeof inv);
         __builtin_memcpy (&leak, trapLeak, sizeof leak);
-        const Double4 ai = fill * (1.0 - state * inv);
+        const Double4 ai = fill * mulAdd<F> (-state, inv, 1.0);
         const Double4 bi = state * leak;
-        state += l * ai - bi;
+        state += mulAdd<F> (ai, l, -bi);
         state = (Double4) ((Int4) state & ~(state < 1e-12));    // below 1e-12 to zero
         __builtin_memcpy (trap, &state, sizeof state);
         a = (ai[0] + ai[1]) + ai[2];
@@ -409,11 +289,11 @@ KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
     {
         const double inverse = 1.0 / l;
         const double c = decayCoef + a;
-        const double w = b * inverse - c;
+        const double w = mulAdd<F> (b, inverse, -c);
         const double ratio = 1.0 - invc;    // u / (1 + u)
-        const double t = (ratio * b) * inverse - ratio * c;
-        u = uc + uc * w;
-        v += v * w;
+        const double t = mulAdd<F> (ratio * b, inverse, -(ratio * c));
+        u = mulAdd<F> (uc, w, uc);
+        v = mulAdd<F> (v, w, v);
         run.l = l;
         run.w = w;
         run.scaled = true;
@@ -422,13 +302,13 @@ KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
         run.series = t > -0.001953125 && t < 0.001953125;
         // logUc + log1pSeries (t), with logUc + t summed first: a step
         // shorter on the chain.
-        run.logU = run.series ? (logUc + t) + (t * t) * (t * (1.0 / 3) - 0.5) : fastmath::log1p (u);
+        run.logU = run.series ? mulAdd<F> (t * t, mulAdd<F> (t, 1.0 / 3, -0.5), logUc + t) : fastmath::log1p<F> (u);
     }
     else
     {
         // An empty cell: what the traps hand back goes to u.
         u = b;
-        run.logU = fastmath::log1p (u);
+        run.logU = fastmath::log1p<F> (u);
         run.scaled = false;
         run.series = false;
     }
@@ -448,67 +328,10 @@ KESTRA_INLINE double Cell::stepUsual (const Drive& x, UsualRun& run) noexcept
     return 1.0 / (1.0 + u + v);
 }
 
-// The alternative memory model: v follows the charge that the light source's
-// saturation implies for the present u, charging with the memory time
-// constant and falling no faster than its own decay.
-KESTRA_INLINE void Cell::settleAltMemory() noexcept
-{
-    if (u < 1e-10)
-        u = 0.0;
-    v = std::max (v, 0.0);
-    const double c = std::min (0.95 * panel, u);
-    const double w = c * c / (panel - c);
-    if (w > v)
-        v += (w - v) * memCoef;
-    else
-        v = std::max (w, v - v * decayCoef);
-}
-
-template <bool kUsual>
-KESTRA_INLINE double Cell::dischargeAs() noexcept
-{
-    if (kUsual || panelInv > 0.0)
-    {
-        const double l = u + v;
-        const double p = l > 0.0 ? u / l : 1.0;
-        double du = -u * decayCoef;
-        double dv = (! kUsual && altMemory) ? 0.0 : -v * decayCoef;
-        if (! kUsual && relief > 0.0 && driveAbove)
-        {
-            du *= 1.0 - relief;
-            dv *= 1.0 - relief;
-        }
-        finishStep<kUsual> (du, dv, l, p);
-        if (! kUsual && altMemory)
-            settleAltMemory();
-        if (u < 1e-10)
-            u = 0.0;
-        if (v < 1e-10)
-            v = 0.0;
-    }
-    else
-    {
-        finishStep<kUsual> (-u * decayCoef, 0.0, u, 1.0);
-        if (u < 1e-10)
-            u = 0.0;
-        v = 0.0;
-    }
-    return 1.0 / (1.0 + u + v);
-}
-
 inline void Cell::decay() noexcept
 {
-    double du = -u * decayCoef;
-    double dv = altMemory ? 0.0 : -v * decayCoef;
-    if (relief > 0.0 && driveAbove)
-    {
-        du *= 1.0 - relief;
-        dv *= 1.0 - relief;
-    }
-    u += du;
-    v += dv;
-    if (panelInv > 0.0 && altMemory)
-        settleAltMemory();
+    u += -u * decayCoef;
+    v += -v * decayCoef;
     if (u < 1e-10)
         u = 0.0;
     if (v < 1e-10)

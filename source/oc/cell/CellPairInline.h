@@ -8,12 +8,13 @@
 namespace oc
 {
 #if defined(__GNUC__)
+template <bool kWide>
 KESTRA_INLINE void CellPair::start (const Cell& a, const Cell& b) noexcept
 {
     cell[0] = a;
     cell[1] = b;
-    runs[0] = a.startUsualRun();
-    runs[1] = b.startUsualRun();
+    runs[0] = a.startRun<kWide>();
+    runs[1] = b.startRun<kWide>();
     coefficients.memCoef = a.memCoef;
     coefficients.decayCoef = a.decayCoef;
     for (int i = 0; i < 3; ++i)
@@ -37,8 +38,8 @@ KESTRA_INLINE void CellPair::pack() noexcept
 {
     const Cell& a = cell[0];
     const Cell& b = cell[1];
-    const Cell::UsualRun& ra = runs[0];
-    const Cell::UsualRun& rb = runs[1];
+    const Cell::Run& ra = runs[0];
+    const Cell::Run& rb = runs[1];
     lanes.u = Vec { a.u, b.u };
     lanes.v = Vec { a.v, b.v };
     lanes.logU = Vec { ra.logU, rb.logU };
@@ -57,7 +58,7 @@ KESTRA_INLINE void CellPair::unpack() noexcept
     for (int c = 0; c < 2; ++c)
     {
         Cell& x = cell[c];
-        Cell::UsualRun& r = runs[c];
+        Cell::Run& r = runs[c];
         x.u = lanes.u[c];
         x.v = lanes.v[c];
         for (int i = 0; i < 3; ++i)
@@ -96,8 +97,8 @@ KESTRA_INLINE void CellPair::run (const Cell::DriveRun<N>& drives, int n, double
         // Side by side while both runs carry their sums and series forms.
         for (; j < n; ++j)
             if (! (s.carried
-                   && stepTogether (s, c, load (drives.b, j), load (drives.r, j), load (drives.D, j),
-                                    load (drives.k, j), gainA[j], gainB[j])))
+                   && stepTogether<kWide> (s, c, load (drives.b, j), load (drives.r, j), load (drives.D, j),
+                                           load (drives.k, j), gainA[j], gainB[j])))
                 break;
         if (j == n)
             break;
@@ -109,11 +110,11 @@ KESTRA_INLINE void CellPair::run (const Cell::DriveRun<N>& drives, int n, double
         lanes = s;
         unpack();
         Cell a = cell[0], b = cell[1];
-        Cell::UsualRun ra = runs[0], rb = runs[1];
+        Cell::Run ra = runs[0], rb = runs[1];
         do
         {
-            gainA[j] = a.stepUsual<kWide> (drives[2 * j], ra);
-            gainB[j] = b.stepUsual<kWide> (drives[2 * j + 1], rb);
+            gainA[j] = a.stepRun<kWide> (drives[2 * j], ra);
+            gainB[j] = b.stepRun<kWide> (drives[2 * j + 1], rb);
             ++j;
         } while (j < n && ! carry (ra, rb));
         cell[0] = a;
@@ -126,11 +127,13 @@ KESTRA_INLINE void CellPair::run (const Cell::DriveRun<N>& drives, int n, double
     lanes = s;
 }
 
-// Cell::stepUsual's arithmetic on both lanes, in its order, for a step that
+// Cell::stepRun's arithmetic on both lanes, in its order, for a step that
 // both runs can take; false, with nothing changed, where one cannot.
+template <bool kWide>
 KESTRA_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec b, Vec r, Vec D, Vec k, double& ga,
-                                                double& gb) noexcept
+                                           double& gb) noexcept
 {
+    constexpr bool F = kWide;
     auto select = [] (Mask m, Vec x, Vec y) { return (Vec) ((m & (Mask) x) | (~m & (Mask) y)); };
     auto any = [] (Mask m) {
 #if defined(__SSE2__)
@@ -143,9 +146,9 @@ KESTRA_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec 
     // The memory's charge, with u + v taken from the last step's l.
     const Vec excessNow = b - r;
     const Mask memory = excessNow > s.v;
-    const Vec charge = (excessNow - s.v) * c.memCoef;
-    Vec sum = select (memory, (s.l * s.w + (s.l + c.memCoef * excessNow)) - c.memCoef * s.v, s.l + s.l * s.w);
-    const Vec vc = select (memory, s.v + charge, s.v);
+    Vec sum = select (memory, mulAdd<F> (s.v, -c.memCoef, mulAdd<F> (s.l, s.w, mulAdd<F> (excessNow, c.memCoef, s.l))),
+                      mulAdd<F> (s.l, s.w, s.l));
+    const Vec vc = select (memory, mulAdd<F> (excessNow - s.v, c.memCoef, s.v), s.v);
 
     // The attack by the polynomial in the last decay's t; 0 where the cell
     // does not charge.
@@ -153,15 +156,16 @@ KESTRA_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec 
     const Vec P = D - s.logUc;
     const Vec kP = k * P;
     const Vec t2 = s.t * s.t;
-    Vec f = (kP * P - 2.0 * kP * s.t) + t2 * ((kP + k) - (kP * (2.0 / 3) + k) * s.t);
+    Vec f = mulAdd<F> (t2, mulAdd<F> (-mulAdd<F> (kP, 2.0 / 3, k), s.t, kP + k), mulAdd<F> (kP, P, -(2.0 * kP * s.t)));
     f = (Vec) ((Mask) f & charging);
     if (any (~(f < 0.00125)))
         return false;
     const Vec onePlusU = 1.0 + s.u;
-    const Vec uc = s.u + onePlusU * fastmath::expm1Tiny (f);
+    const Vec uc = mulAdd<F> (onePlusU, fastmath::expm1Tiny<F> (f), s.u);
     const Vec f2 = f * f;
-    sum = f2 * ((s.u * 0.5 + 0.5) + f * (s.u * (1.0 / 6) + 1.0 / 6)) + (onePlusU * f + sum);
-    const Vec invc = s.inv + s.inv * fastmath::expm1Tiny (-f);
+    sum = mulAdd<F> (f2, mulAdd<F> (f, mulAdd<F> (s.u, 1.0 / 6, 1.0 / 6), mulAdd<F> (s.u, 0.5, 0.5)),
+                     mulAdd<F> (onePlusU, f, sum));
+    const Vec invc = mulAdd<F> (s.inv, fastmath::expm1Tiny<F> (-f), s.inv);
     const Vec logUcNow = s.logU + f;
     if (any (~(sum > 0.0)))
         return false;
@@ -170,9 +174,9 @@ KESTRA_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec 
     Vec a = Vec {}, bs = Vec {};
     for (int i = 0; i < 3; ++i)
     {
-        const Vec ai = c.trapFill[i] * (1.0 - s.trap[i] * c.trapInv[i]);
+        const Vec ai = c.trapFill[i] * mulAdd<F> (-s.trap[i], c.trapInv[i], 1.0);
         const Vec bi = s.trap[i] * c.trapLeak[i];
-        const Vec next = s.trap[i] + (sum * ai - bi);
+        const Vec next = s.trap[i] + mulAdd<F> (ai, sum, -bi);
         s.trap[i] = (Vec) ((Mask) next & ~(next < 1e-12));
         a = i == 0 ? ai : a + ai;
         bs = i == 0 ? bi : bs + bi;
@@ -181,19 +185,19 @@ KESTRA_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec 
     // The decay.
     const Vec inverse = 1.0 / sum;
     const Vec loss = c.decayCoef + a;
-    const Vec wNow = bs * inverse - loss;
+    const Vec wNow = mulAdd<F> (bs, inverse, -loss);
     const Vec ratio = 1.0 - invc;
-    const Vec tNow = (ratio * bs) * inverse - ratio * loss;
-    s.u = uc + uc * wNow;
-    s.v = vc + vc * wNow;
+    const Vec tNow = mulAdd<F> (ratio * bs, inverse, -(ratio * loss));
+    s.u = mulAdd<F> (uc, wNow, uc);
+    s.v = mulAdd<F> (vc, wNow, vc);
     s.l = sum;
     s.w = wNow;
     s.logUc = logUcNow;
     s.t = tNow;
-    s.logU = (logUcNow + tNow) + (tNow * tNow) * (tNow * (1.0 / 3) - 0.5);
+    s.logU = mulAdd<F> (tNow * tNow, mulAdd<F> (tNow, 1.0 / 3, -0.5), logUcNow + tNow);
     const Vec magnitudeT = (Vec) ((Mask) tNow & Mask { INT64_MAX, INT64_MAX });
     if (any (~(magnitudeT < 0.001953125) | (s.u < 1e-10) | (s.v < 1e-10)))
-        settleLanes (s);
+        settleLanes<kWide> (s);
     s.inv = 1.0 / (1.0 + s.u);
     const Vec gain = 1.0 / (1.0 + s.u + s.v);
     ga = gain[0];
@@ -202,7 +206,8 @@ KESTRA_INLINE bool CellPair::stepTogether (Lanes& s, const Coefficients& c, Vec 
 }
 
 // The end of a step for lanes that leave the series form or snap to zero, as
-// Cell::stepUsual does it.
+// Cell::stepRun does it.
+template <bool kWide>
 KESTRA_INLINE void CellPair::settleLanes (Lanes& s) noexcept
 {
     bool scaled[2] = { true, true }, series[2];
@@ -210,7 +215,7 @@ KESTRA_INLINE void CellPair::settleLanes (Lanes& s) noexcept
     {
         series[c] = s.t[c] > -0.001953125 && s.t[c] < 0.001953125;
         if (! series[c])
-            s.logU[c] = fastmath::log1p (s.u[c]);
+            s.logU[c] = fastmath::log1p<kWide> (s.u[c]);
         if (s.u[c] < 1e-10)
         {
             s.u[c] = 0.0;

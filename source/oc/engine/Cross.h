@@ -57,15 +57,16 @@ struct BasicCross
         h[0] = p.h0;
         h[1] = p.h1;
     }
-    template <bool kFlush = false>
-    static T runPoles (Poles& p, T x, T loP, T hiP) noexcept
+    // kFused: the one-poles' multiply-adds are fused (see MulAdd.h).
+    template <bool kFlush = false, bool kFused = false>
+    KESTRA_INLINE static T runPoles (Poles& p, T x, T loP, T hiP) noexcept
     {
-        p.l0 = flushed<kFlush> (p.l0 + loP * (x - p.l0));
-        p.l1 = flushed<kFlush> (p.l1 + loP * (p.l0 - p.l1));
+        p.l0 = flushed<kFlush> (mulAdd<kFused> (loP, x - p.l0, p.l0));
+        p.l1 = flushed<kFlush> (mulAdd<kFused> (loP, p.l0 - p.l1, p.l1));
         T r = x;
-        p.h0 = flushed<kFlush> (p.h0 + hiP * (r - p.h0));
+        p.h0 = flushed<kFlush> (mulAdd<kFused> (hiP, r - p.h0, p.h0));
         r -= p.h0;
-        p.h1 = flushed<kFlush> (p.h1 + hiP * (r - p.h1));
+        p.h1 = flushed<kFlush> (mulAdd<kFused> (hiP, r - p.h1, p.h1));
         r -= p.h1;
         return crossband::magnitude (p.l1 * r);
     }
@@ -87,7 +88,7 @@ struct BasicCross
 
 private:
     template <bool kFlush>
-    static T flushed (T x) noexcept
+    KESTRA_INLINE static T flushed (T x) noexcept
     {
         return kFlush ? crossband::flushTiny (x) : x;
     }

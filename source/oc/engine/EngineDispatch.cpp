@@ -65,35 +65,21 @@ void RivuradEzer::process (float* const* io, int numSamples, const float* const*
     // stage that starts from cleared states holds the blends while it
     // settles; a lane whose blend does not move is unaffected by the hold.
     bool runComp = false, runLimit = false;
-    if (sameStage)
+    for (int l = 0; l < lanes(); ++l)
     {
-        runComp = true;
+        const Smoothed& b = knobs[l].limitBlend;
+        runComp = runComp || b.current < 1.0 || b.target < 1.0;
+        runLimit = runLimit || b.current > 0.0 || b.target > 0.0;
     }
-    else if (followerOn)
+    if (runComp && ! compActive)
     {
-        runComp = runLimit = true;
+        clearStage (0);
+        holdCount = holdLen;
     }
-    else
+    if (runLimit && ! limitActive)
     {
-        for (int l = 0; l < lanes(); ++l)
-        {
-            const Smoothed& b = knobs[l].limitBlend;
-            runComp = runComp || b.current < 1.0 || b.target < 1.0;
-            runLimit = runLimit || b.current > 0.0 || b.target > 0.0;
-        }
-    }
-    if (stageOn)
-    {
-        if (runComp && ! compActive)
-        {
-            clearStage (0);
-            holdCount = holdLen;
-        }
-        if (runLimit && ! limitActive)
-        {
-            clearStage (1);
-            holdCount = holdLen;
-        }
+        clearStage (1);
+        holdCount = holdLen;
     }
     compActive = runComp;
     limitActive = runLimit;

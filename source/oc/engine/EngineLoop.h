@@ -24,6 +24,26 @@
 
 namespace oc
 {
+// The loop computes the model of the shipped tune and nothing else: the
+// tune's options that it leaves off have no code here (the tests' plain
+// reference engine has the general model). What the loop relies on:
+static_assert (RivuradEzer::tune.compRatio > 1.0 && RivuradEzer::tune.kneeExponent == 2.0,
+               "the detector stage runs, with a square soft knee");
+static_assert (! (RivuradEzer::tune.limitThresholdDb == RivuradEzer::tune.compThresholdDb
+                  && RivuradEzer::tune.limitRatio == RivuradEzer::tune.compRatio
+                  && RivuradEzer::tune.limitShelfDb == RivuradEzer::tune.compShelfDb
+                  && RivuradEzer::tune.limitShelfHz == RivuradEzer::tune.compShelfHz),
+               "the compress and limit flavours differ");
+static_assert (RivuradEzer::tune.followerAttack <= 0.0 && RivuradEzer::tune.followerRelease <= 0.0,
+               "no envelope follower");
+static_assert (RivuradEzer::tune.stageAsymmetry == 0.0, "the stage level is the output's magnitude");
+static_assert (RivuradEzer::tune.crossAmount > 0.0 && RivuradEzer::tune.crossExponent != 1.0
+                   && RivuradEzer::tune.crossLowOrder == 2.0 && RivuradEzer::tune.crossHighOrder == 2.0,
+               "the cross-band term: a power of two-pole low and high passes");
+static_assert (RivuradEzer::tune.sidechainBleed == 0.0 && RivuradEzer::tune.h2Enable == 1.0
+                   && RivuradEzer::tune.h2Soft > 0.0,
+               "no bleed; the second harmonic at full scale, softly limited");
+
 namespace
 {
     // Curve index per octave of detector level: 2 per dB times 20 log10(2).
@@ -36,9 +56,10 @@ namespace
         return std::abs (x) < kMaxInput ? x : 0.0f;
     }
 
-    inline void smooth (RivuradEzer::Smoothed& s, double coef) noexcept
+    template <bool kFused>
+    KESTRA_INLINE void smooth (RivuradEzer::Smoothed& s, double coef) noexcept
     {
-        s.current += coef * (s.target - s.current);
+        s.current = mulAdd<kFused> (coef, s.target - s.current, s.current);
     }
 
     inline void snapWithin (RivuradEzer::Smoothed& s) noexcept
@@ -50,37 +71,39 @@ namespace
 
 // The interpolator pair, inlined into the sample loop, where it compiles with
 // the loop's instruction set.
-template <int os, typename T>
+template <int os, bool kFused, typename T>
 KESTRA_INLINE void RivuradEzer::upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept
 {
     if (os == 2)
     {
-        first.interpolate (x, out);
+        first.template interpolate<kFused> (x, out);
         return;
     }
     T mid[2];
-    first.interpolate (x, mid);
-    second.interpolate (mid[0], out);
-    second.interpolate (mid[1], out + 2);
+    first.template interpolate<kFused> (x, mid);
+    second.template interpolate<kFused> (mid[0], out);
+    second.template interpolate<kFused> (mid[1], out + 2);
 }
 
 // The states are flushed to zero below 1e-30 once every kFlushEvery base
 // samples (see flushDetector), not on every sub-sample: a few dozen sub-samples
 // cannot take them from there into the subnormal range.
+template <bool kFused>
 KESTRA_INLINE Pair RivuradEzer::detectorFilter (Pair x) noexcept
 {
+    constexpr bool F = kFused;
     auto& st = det;
-    st.dc = st.dc + dcCoef * (x - st.dc);
+    st.dc = mulAdd<F> (dcCoef, x - st.dc, st.dc);
     x -= st.dc;
-    st.low += lpLowCoef * (x - st.low);
-    st.high += lpHighCoef * (x - st.high);
-    Pair c = x + emphLowAmt * st.low + emphHighAmt * (x - st.high);
+    st.low = mulAdd<F> (lpLowCoef, x - st.low, st.low);
+    st.high = mulAdd<F> (lpHighCoef, x - st.high, st.high);
+    Pair c = mulAdd<F> (emphHighAmt, x - st.high, mulAdd<F> (emphLowAmt, st.low, x));
     for (int b = 0; b < 3; ++b)
     {
         const auto& f = peak[b];
-        const Pair y = f.b0 * c + st.s1[b];
-        st.s1[b] = st.s2[b] + f.b1 * c - f.a1 * y;
-        st.s2[b] = f.b2 * c - f.a2 * y;
+        const Pair y = mulAdd<F> (f.b0, c, st.s1[b]);
+        st.s1[b] = mulAdd<F> (-f.a1, y, mulAdd<F> (f.b1, c, st.s2[b]));
+        st.s2[b] = mulAdd<F> (f.b2, c, -(f.a2 * y));
         c = y;
     }
     return c;
@@ -97,19 +120,11 @@ KESTRA_INLINE void RivuradEzer::flushDetector() noexcept
     }
 }
 
-KESTRA_INLINE double RivuradEzer::stageGain (const detector::Stage& sc, double magnitude) const noexcept
-{
-    const double r = sc.invThreshold * magnitude;
-    if (r < 1e-12)
-        return 1.0;
-    const double rk = sc.kneeExponent == 2.0 ? r * r : (double) fastPow ((float) r, (float) sc.kneeExponent);
-    return (double) fastPow ((float) (1.0 + rk), (float) sc.gainExponent);
-}
-
 // Output polynomial, then a soft saturation with different ceilings for the
 // two polarities, over n samples in place. The polynomial is a plain loop the
 // compiler vectorises; the saturation only touches the (few) samples above
 // its knee.
+template <bool kFused>
 KESTRA_INLINE void RivuradEzer::shapeOutput (float* y, int n) const noexcept
 {
     const float h2c = (float) tune.h2Coef;
@@ -120,7 +135,7 @@ KESTRA_INLINE void RivuradEzer::shapeOutput (float* y, int n) const noexcept
     for (int j = 0; j < n; ++j)
     {
         const float x = y[j];
-        const float t = x + h2c * x * x + h3c * x * x * x;
+        const float t = mulAdd<kFused> (h3c * x * x, x, mulAdd<kFused> (h2c * x, x, x));
         y[j] = t;
         anyAbove |= std::abs (t) > knee ? 1 : 0;
     }
@@ -136,7 +151,8 @@ KESTRA_INLINE void RivuradEzer::shapeOutput (float* y, int n) const noexcept
             const float ceiling = (float) (t > 0.0f ? tune.satCeilingPos : tune.satCeilingNeg);
             const float r = ceiling - knee;
             const float b = (a - knee) / r;
-            const float m = knee + b * r / fastPow (fastPow (b, ex) + 1.0f, 1.0f / ex);
+            const auto power = fastPowProduct<kFused> (b, ex);
+            const float m = knee + b * r / fastPow<kFused> (mulAdd<kFused> (power.p, power.scale, 1.0f), 1.0f / ex);
             y[j] = t > 0.0f ? m : -m;
         }
     }
@@ -168,21 +184,21 @@ namespace
     template <bool kWide>
     constexpr int kBatch = kWide ? 8 : 4;
 
-    // Two usual cells stepped side by side through n prepared drives each,
+    // Two cells stepped side by side through n prepared drives each,
     // writing their gains. Their steps do not depend on each other, so the
     // processor overlaps the two serial chains. Local copies of the cells,
     // which the stores into the gains cannot alias, keep their states in
     // registers.
     template <bool kWide>
-    KESTRA_INLINE void stepUsualPair (Cell* cells, const Cell::DriveRun<kChunkSub>* prepared, double (*gain)[kChunkSub],
+    KESTRA_INLINE void stepRunPair (Cell* cells, const Cell::DriveRun<kChunkSub>* prepared, double (*gain)[kChunkSub],
                                       int n) noexcept
     {
         Cell a = cells[0], b = cells[1];
-        auto runA = a.startUsualRun(), runB = b.startUsualRun();
+        auto runA = a.startRun<kWide>(), runB = b.startRun<kWide>();
         for (int j = 0; j < n; ++j)
         {
-            gain[0][j] = a.stepUsual<kWide> (prepared[0][j], runA);
-            gain[1][j] = b.stepUsual<kWide> (prepared[1][j], runB);
+            gain[0][j] = a.stepRun<kWide> (prepared[0][j], runA);
+            gain[1][j] = b.stepRun<kWide> (prepared[1][j], runB);
         }
         cells[0] = a;
         cells[1] = b;
@@ -199,7 +215,7 @@ namespace
                                    double* gainB) noexcept
     {
         CellPair pair;
-        pair.start (cells[0], cells[1]);
+        pair.start<true> (cells[0], cells[1]);
         pair.run<true> (prepared, n, gainA, gainB);
         pair.finish (cells[0], cells[1]);
     }
@@ -229,7 +245,6 @@ struct RivuradEzer::Chunk
     alignas (32) float key[kMaxChannels][kChunkSub];
     Pair c[kChunkSub];
     Pair v[kChunkSub];
-    Pair e[kChunkSub];
     double level[2][kMaxChannels][kChunkSub];    // [stage][channel]
     // Powers to take and taken, both channels of a sample side by side.
     alignas (32) float base[kMaxChannels * kChunkSub];
@@ -249,7 +264,7 @@ struct RivuradEzer::Chunk
     alignas (32) float h2Out[kChunkSub];
 };
 
-template <int OS, int NC>
+template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
 {
     const int laneCount = lanes();
@@ -274,11 +289,11 @@ KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
             Knobs& k = knobs[l];
             if (! settled)
             {
-                smooth (k.drive, smoothCoef);
-                smooth (k.makeup, smoothCoef);
-                smooth (k.h2Amount, smoothCoef);
+                smooth<kWide> (k.drive, smoothCoef);
+                smooth<kWide> (k.makeup, smoothCoef);
+                smooth<kWide> (k.h2Amount, smoothCoef);
                 if (! holding)
-                    smooth (k.limitBlend, smoothCoef);
+                    smooth<kWide> (k.limitBlend, smoothCoef);
                 snapWithin (k.limitBlend);
             }
 
@@ -286,20 +301,20 @@ KESTRA_INLINE void RivuradEzer::chunkControls (Chunk& w, int count) noexcept
             for (int j = 0; j < OS; ++j)
             {
                 w.makeup[l][i * OS + j] = k.makeup.current;
-                w.h2Scale[l][i * OS + j] = tune.h2Enable * k.h2Amount.current;
+                w.h2Scale[l][i * OS + j] = k.h2Amount.current;
             }
             w.blend[l][i] = k.limitBlend.current;
         }
         if (fadeHold > 0)
             --fadeHold;
         else if (! settled)
-            smooth (active, smoothCoef);
+            smooth<kWide> (active, smoothCoef);
         snapWithin (active);
         w.active[i] = active.current;
     }
 }
 
-template <int OS, int NC>
+template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int start, int count,
                                                const float* const* key) noexcept
 {
@@ -312,7 +327,7 @@ KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int s
         if (NC == 1 && key != nullptr)
         {
             // A mono engine carries its key in the second lane.
-            upsample<OS, Pair> (band47, band23, Pair (w.input[0][i], sanitise (key[0][start + i])), up4);
+            upsample<OS, kWide, Pair> (band47, band23, Pair (w.input[0][i], sanitise (key[0][start + i])), up4);
             for (int k = 0; k < OS; ++k)
             {
                 wet0[k] = (float) up4[k][0];
@@ -324,7 +339,7 @@ KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int s
         {
             // Main and key in one pass.
             Quad both[4];
-            upsample<OS, Quad> (keyed47, keyed23,
+            upsample<OS, kWide, Quad> (keyed47, keyed23,
                                 Quad (Pair (w.input[0][i], w.input[1][i]),
                                       Pair (sanitise (key[0][start + i]), sanitise (key[1][start + i]))),
                                 both);
@@ -337,7 +352,7 @@ KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int s
             }
             continue;
         }
-        upsample<OS, Pair> (band47, band23, Pair (w.input[0][i], NC == 2 ? w.input[NC - 1][i] : 0.0f), up4);
+        upsample<OS, kWide, Pair> (band47, band23, Pair (w.input[0][i], NC == 2 ? w.input[NC - 1][i] : 0.0f), up4);
         for (int ch = 0; ch < NC; ++ch)
             for (int k = 0; k < OS; ++k)
                 w.wet[ch][i * OS + k] = (float) up4[k][ch];
@@ -348,47 +363,24 @@ KESTRA_INLINE void RivuradEzer::chunkUpsample (Chunk& w, float* const* io, int s
 template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkDetector (Chunk& w, int count, bool withKey, bool runComp, bool runLimit) noexcept
 {
-    const int n = count * OS;
     const float (*in)[kChunkSub] = withKey ? w.key : w.wet;
     for (int i = 0; i < count; ++i)
     {
         for (int k = 0; k < OS; ++k)
         {
             const int j = i * OS + k;
-            w.c[j] = detectorFilter (Pair (in[0][j], NC == 2 ? in[NC - 1][j] : 0.0f));
+            w.c[j] = detectorFilter<kWide> (Pair (in[0][j], NC == 2 ? in[NC - 1][j] : 0.0f));
         }
         if (flushDue (flushPhase, i))
             flushDetector();
     }
 
-    if (! stageOn)
-    {
-        for (int ch = 0; ch < NC; ++ch)
-            for (int j = 0; j < n; ++j)
-                w.level[0][ch][j] = w.level[1][ch][j] = std::abs (w.c[j][ch]);
-    }
-    else
-    {
-        for (int m = 0; m < 2; ++m)
-        {
-            if (m == 1 && sameStage)
-            {
-                for (int ch = 0; ch < NC; ++ch)
-                    for (int j = 0; j < n; ++j)
-                        w.level[1][ch][j] = w.level[0][ch][j];
-            }
-            else if (m == 0 ? runComp : runLimit)
-            {
-                chunkStage<OS, NC, kWide> (w, m, count);
-            }
-            else
-            {
-                for (int ch = 0; ch < NC; ++ch)
-                    for (int j = 0; j < n; ++j)
-                        w.level[m][ch][j] = 0.0;
-            }
-        }
-    }
+    // A flavour that does not run leaves its levels unread: no lane's blend
+    // reaches it in this block.
+    if (runComp)
+        chunkStage<OS, NC, kWide> (w, 0, count);
+    if (runLimit)
+        chunkStage<OS, NC, kWide> (w, 1, count);
     flushPhase = (flushPhase + count) % kFlushEvery;
 }
 
@@ -415,136 +407,77 @@ KESTRA_INLINE void RivuradEzer::chunkStage (Chunk& w, int mode, int count) noexc
     };
     auto load = [] (const float* at) { return NC == 2 ? Pair::loadFloats (at) : Pair ((double) *at, 1.0); };
 
-    // The shelf and follower states in local copies, kept in registers (as
-    // the feedback states below).
+    // The shelf state in a local copy, kept in registers (as the feedback
+    // states below). The soft knee's exponent is 2: the power's base is
+    // 1 + r^2, which below the unity threshold (r < 1e-12) is exactly 1,
+    // whose power is exactly 1.
     const int second = lanes() - 1;
-    Pair shelf = ss.q, env = ss.env;
+    Pair shelf = ss.q;
     for (int i = 0; i < count; ++i)
     {
         const Pair drv (w.drive[0][i], w.drive[second][i]);
         for (int k = 0; k < OS; ++k)
         {
             const int j = i * OS + k;
-            shelf = shelf + sc.shelfP * (w.c[j] - shelf);
-            w.v[j] = drv * (w.c[j] + sc.shelfAmt * shelf);
-            w.e[j] = abs (w.v[j]);
-            Pair magnitude = w.e[j];
-            if (followerOn)
-            {
-                env = env + (w.e[j] - env) * selectGreater (w.e[j], env, attCoef, relCoef);
-                magnitude = abs (env);
-            }
-            const Pair r = sc.invThreshold * magnitude;
-            if (sc.kneeExponent == 2.0)
-            {
-                // Below the unity threshold (r < 1e-12) 1 + r^2 is exactly 1,
-                // whose power is exactly 1.
-                store (w.base + j * NC, 1.0 + r * r);
-            }
-            else
-            {
-                for (int ch = 0; ch < NC; ++ch)
-                {
-                    const double rc = r[ch];
-                    w.base[j * NC + ch] = rc < 1e-12 ? 1.0f
-                                                     : (float) (1.0 + (double) fastPow ((float) rc, (float) sc.kneeExponent));
-                }
-            }
+            shelf = mulAdd<kWide> (sc.shelfP, w.c[j] - shelf, shelf);
+            w.v[j] = drv * mulAdd<kWide> (sc.shelfAmt, shelf, w.c[j]);
+            const Pair r = sc.invThreshold * abs (w.v[j]);
+            store (w.base + j * NC, mulAdd<kWide> (r, r, 1.0));
         }
         if (flushDue (flushPhase, i))
-        {
             shelf = flush (shelf, 1e-30);
-            env = flush (env, 1e-30);
-        }
     }
     ss.q = shelf;
-    ss.env = env;
     for (int j = n * NC; j < whole; ++j)
         w.base[j] = 1.0f;
-    fastPowBatch<kBatch<kWide>> (w.base, (float) sc.gainExponent, w.power, whole);
+    fastPowBatch<kBatch<kWide>, kWide> (w.base, (float) sc.gainExponent, w.power, whole);
 
     // The feedback shelf and cross-band states, and the settings the loop
     // reads, in local copies, which the compiler can keep in registers: it
     // cannot tell that the stores into the chunk's arrays leave the members
     // alone. The feedback is y = fbN (v g - fbA s) with s += shelfP (y - s);
     // the state's own terms are gathered so that its recursion is one
-    // multiply-add.
-    const bool blendFollower = followerOn && tune.followerBlend > 0.0;
-    const bool withCross = crossOn, linearCross = crossLinear;
-    const double loP = crossLoP, hiP = crossHiP, gainLin = crossGainLin, gainPow = crossGainPow;
-    const double asymmetry = tune.stageAsymmetry;
+    // multiply-add. The level is |y| plus the cross-band term, a power of
+    // |low y * high y| (none where that is too small to count).
     const double fbN = sc.fbN, shelfP = sc.shelfP;
     const Pair fbScale (fbN * sc.fbA);
     // The settings in both lanes, spread once for the whole chunk.
-    const Pair fbNLanes (fbN), shelfPLanes (shelfP), asymmetryLanes (asymmetry);
-    const Pair loLanes (loP), hiLanes (hiP), gainLinLanes (gainLin), gainPowLanes (gainPow);
+    const Pair fbNLanes (fbN), shelfPLanes (shelfP);
+    const Pair loLanes (crossLoP), hiLanes (crossHiP), gainPowLanes (crossGainPow);
     const Pair tiny (FLT_MIN);
     const Pair fbKeep ((1.0 - shelfP) - shelfP * (fbN * sc.fbA));
     Pair feedback = ss.s;
-    BasicCross<Pair> cr = cross[mode];
-    const bool usualCross = crossLoOrd == 2 && crossHiOrd == 2;
-    auto poles = cr.poles();
+    auto poles = cross[mode].poles();
     for (int i = 0; i < count; ++i)
     {
         for (int k = 0; k < OS; ++k)
         {
             const int j = i * OS + k;
-            Pair gains = load (w.power + j * NC);
-            if (blendFollower)
-            {
-                double g[kMaxChannels] = { gains[0], gains[1] };
-                for (int ch = 0; ch < NC; ++ch)
-                    g[ch] = std::pow (g[ch], 1.0 - tune.followerBlend)
-                          * std::pow (stageGain (sc, w.e[j][ch]), tune.followerBlend);
-                gains = Pair (g[0], g[1]);
-            }
+            const Pair gains = load (w.power + j * NC);
             const Pair drive = fbNLanes * (w.v[j] * gains);
-            const Pair y = drive - fbScale * feedback;
-            feedback = feedback * fbKeep + shelfPLanes * drive;
-            Pair l = abs (y) + asymmetryLanes * y;
-            if (withCross)
-            {
-                const Pair t = usualCross ? BasicCross<Pair>::runPoles (poles, y, loLanes, hiLanes)
-                                          : cr.runUnflushed (y, loP, hiP, crossLoOrd, crossHiOrd);
-                if (linearCross)
-                {
-                    l = l + gainLinLanes * t;
-                }
-                else
-                {
-                    // Too small to count: no cross-band term for that channel.
-                    w.crossScale[j] = selectGreater (tiny, t, Pair (0.0), gainPowLanes);
-                    store (w.base + j * NC, selectGreater (tiny, t, Pair (1.0), t));
-                }
-            }
+            const Pair y = mulAdd<kWide> (-fbScale, feedback, drive);
+            feedback = mulAdd<kWide> (feedback, fbKeep, shelfPLanes * drive);
+            const Pair l = abs (y);
+            const Pair t = BasicCross<Pair>::runPoles<false, kWide> (poles, y, loLanes, hiLanes);
+            w.crossScale[j] = selectGreater (tiny, t, Pair (0.0), gainPowLanes);
+            store (w.base + j * NC, selectGreater (tiny, t, Pair (1.0), t));
             for (int ch = 0; ch < NC; ++ch)
                 level[ch][j] = l[ch];
         }
         if (! flushDue (flushPhase, i))
             continue;
         feedback = flush (feedback, 1e-30);
-        if (withCross)
-        {
-            if (usualCross)
-                BasicCross<Pair>::flushPoles (poles);
-            else
-                cr.flushStates();
-        }
+        BasicCross<Pair>::flushPoles (poles);
     }
     ss.s = feedback;
-    if (usualCross)
-        cr.setPoles (poles);
-    cross[mode] = cr;
+    cross[mode].setPoles (poles);
 
-    if (crossOn && ! crossLinear)
+    fastPowBatch<kBatch<kWide>, kWide> (w.base, (float) tune.crossExponent, w.power, whole);
+    for (int j = 0; j < n; ++j)
     {
-        fastPowBatch<kBatch<kWide>> (w.base, (float) tune.crossExponent, w.power, whole);
-        for (int j = 0; j < n; ++j)
-        {
-            const Pair term = w.crossScale[j] * load (w.power + j * NC);
-            for (int ch = 0; ch < NC; ++ch)
-                level[ch][j] += term[ch];
-        }
+        const Pair term = w.crossScale[j] * load (w.power + j * NC);
+        for (int ch = 0; ch < NC; ++ch)
+            level[ch][j] += term[ch];
     }
 }
 
@@ -589,9 +522,7 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
             const double* lc = w.level[m][cc];
             for (int j = 0; j < n; ++j)
             {
-                double l = linked ? std::max (l0[j], l1[j]) : lc[j];
-                if (! stageOn)
-                    l *= w.drive[cc][j / OS];
+                const double l = linked ? std::max (l0[j], l1[j]) : lc[j];
                 // Floats rather than bools, so that the compiler vectorises
                 // the loop.
                 w.audible[j] = l > 1e-4 ? 1.0f : 0.0f;
@@ -599,8 +530,9 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
             }
             for (int j = n; j < whole; ++j)
                 w.lambda[j] = 1.0f;
-            fastLog2Batch<kBatch<kWide>> (w.lambda, w.log2Lambda, whole);
-            lookupCurveBatch<kBatch<kWide>> (curve, w.log2Lambda, kIndexPerOctave, indexOffset, w.curveValue, whole);
+            fastLog2Batch<kBatch<kWide>, kWide> (w.lambda, w.log2Lambda, whole);
+            lookupCurveBatch<kBatch<kWide>, kWide> (curve, w.log2Lambda, kIndexPerOctave, indexOffset, w.curveValue,
+                                                    whole);
             for (int j = 0; j < n; ++j)
                 out[j] = (double) (w.curveValue[j] * w.audible[j]);    // the curves' values are finite
         }
@@ -620,7 +552,7 @@ KESTRA_INLINE void RivuradEzer::chunkDrives (Chunk& w, int count) noexcept
             else if (blend >= 1.0)
                 d = dl;
             else
-                d = (1.0 - blend) * dc + blend * dl;
+                d = mulAdd<kWide> (1.0 - blend, dc, blend * dl);
             w.cellDrive[cc][j] = d;
         }
 }
@@ -632,36 +564,19 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
 {
     const bool linked = link && NC == 2;
     const int n = count * OS;
-    const bool prepareAhead = cells[0].preparesDrives();
-    const bool usualCells = cells[0].usual();    // the cells share their tune
 
     if (linked || NC == 1)
     {
         Cell& cell = cells[0];
         double* gain = w.gain[0];
-        if (usualCells)
-        {
-            cell.prepareUsualDrives<kWide> (w.cellDrive[0], w.prepared[0], n);
-            // A local copy of the cell, which the stores into the chunk cannot
-            // alias, keeps its state in registers across the steps.
-            Cell local = cell;
-            auto run = local.startUsualRun();
-            for (int j = 0; j < n; ++j)
-                gain[j] = local.stepUsual<kWide> (w.prepared[0][j], run);
-            cell = local;
-        }
-        else if (prepareAhead)
-        {
-            for (int j = 0; j < n; ++j)
-                w.prepared[0].set (j, cell.prepareDrive (w.cellDrive[0][j]));
-            for (int j = 0; j < n; ++j)
-                gain[j] = cell.step (w.prepared[0][j]);
-        }
-        else
-        {
-            for (int j = 0; j < n; ++j)
-                gain[j] = cell.step (w.cellDrive[0][j]);
-        }
+        cell.prepareDrives<kWide, kWide> (w.cellDrive[0], w.prepared[0], n);
+        // A local copy of the cell, which the stores into the chunk cannot
+        // alias, keeps its state in registers across the steps.
+        Cell local = cell;
+        auto run = local.startRun<kWide>();
+        for (int j = 0; j < n; ++j)
+            gain[j] = local.stepRun<kWide> (w.prepared[0][j], run);
+        cell = local;
         if (NC == 2)
             for (int j = 0; j < n; ++j)
                 w.gain[1][j] = gain[j];
@@ -672,7 +587,7 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
         // AVX-512's registers hold the pair, else stepped together so that the
         // processor overlaps their chains.
 #if KESTRA_WIDE_ARITHMETIC
-        if (usualCells && kWide && wideRegisters && allowWideRegisters)
+        if (kWide && wideRegisters && allowWideRegisters)
         {
             // The drives interleaved, so that each field of a step pair is one
             // vector load.
@@ -681,51 +596,27 @@ KESTRA_INLINE void RivuradEzer::chunkCells (Chunk& w, int count) noexcept
                 w.pairDrive[2 * j] = w.cellDrive[0][j];
                 w.pairDrive[2 * j + 1] = w.cellDrive[1][j];
             }
-            cells[0].prepareUsualDrives<kWide> (w.pairDrive, w.preparedPairs, 2 * n);
+            cells[0].prepareDrives<kWide, kWide> (w.pairDrive, w.preparedPairs, 2 * n);
             stepCellPairWideRegisters (cells, w.preparedPairs, n, w.gain[0], w.gain[1]);
         }
         else
 #endif
-        if (usualCells)
         {
             for (int ch = 0; ch < 2; ++ch)
-                cells[ch].prepareUsualDrives<kWide> (w.cellDrive[ch], w.prepared[ch], n);
-            stepUsualPair<kWide> (cells, w.prepared, w.gain, n);
-        }
-        else if (prepareAhead)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int j = 0; j < n; ++j)
-                    w.prepared[ch].set (j, cells[ch].prepareDrive (w.cellDrive[ch][j]));
-            for (int j = 0; j < n; ++j)
-            {
-                w.gain[0][j] = cells[0].step (w.prepared[0][j]);
-                w.gain[1][j] = cells[1].step (w.prepared[1][j]);
-            }
-        }
-        else
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                w.gain[0][j] = cells[0].step (w.cellDrive[0][j]);
-                w.gain[1][j] = cells[1].step (w.cellDrive[1][j]);
-            }
+                cells[ch].prepareDrives<kWide, kWide> (w.cellDrive[ch], w.prepared[ch], n);
+            stepRunPair<kWide> (cells, w.prepared, w.gain, n);
         }
     }
     lastGain[0] = w.gain[0][n - 1];
     lastGain[1] = w.gain[NC - 1][n - 1];
 }
 
-// Gain, make-up and the second-harmonic generator, then the output shaping,
-// on every oversampled sample, in place in w.wet.
+// Gain, make-up and the second-harmonic generator with its soft limit, then
+// the output shaping, on every oversampled sample, in place in w.wet.
 template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
 {
     const int n = count * OS;
-    const bool withBleed = tune.sidechainBleed != 0.0;
-    const bool withH2 = tune.h2Enable != 0.0;
-    const bool batchH2 = ! withBleed && withH2 && tune.h2Soft > 0.0;
-
     for (int ch = 0; ch < NC; ++ch)
     {
         const int lane = std::min (ch, lanes() - 1);
@@ -733,49 +624,23 @@ KESTRA_INLINE void RivuradEzer::chunkOutput (Chunk& w, int count) noexcept
         const double* h2Scale = w.h2Scale[lane];
         float* wet = w.wet[ch];
         const double* gain = w.gain[ch];
-        if (batchH2)
+        for (int j = 0; j < n; ++j)
+            w.h2In[j] = (float) (h2Scale[j] * gain[j] * wet[j]);
+        for (int j = n; j < padded<kWide> (n); ++j)
+            w.h2In[j] = 0.0f;
+        softLimitBatch<kBatch<kWide>, kWide> (w.h2In, (float) h2Norm, w.h2Out, padded<kWide> (n));
+        for (int j = 0; j < n; ++j)
         {
-            for (int j = 0; j < n; ++j)
-                w.h2In[j] = (float) (h2Scale[j] * gain[j] * wet[j]);
-            for (int j = n; j < padded<kWide> (n); ++j)
-                w.h2In[j] = 0.0f;
-            softLimitBatch<kBatch<kWide>> (w.h2In, (float) h2Norm, w.h2Out, padded<kWide> (n));
-            for (int j = 0; j < n; ++j)
-            {
-                const double p = gain[j] * (double) wet[j];
-                wet[j] = (float) (makeup[j] * (p - p * (double) w.h2Out[j]));
-            }
+            const double p = gain[j] * (double) wet[j];
+            wet[j] = (float) (makeup[j] * mulAdd<kWide> (-p, (double) w.h2Out[j], p));
         }
-        else if (withBleed)
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                const double blend = w.blend[lane][j / OS];
-                const double b = (1.0 - blend) * w.level[0][ch][j] + blend * w.level[1][ch][j];
-                bleed[ch] += bleedCoef * (b - bleed[ch]);
-                wet[j] = (float) (makeup[j] * (gain[j] * (double) wet[j] - tune.sidechainBleed * (b - bleed[ch])));
-            }
-        }
-        else if (withH2)
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                const double p = gain[j] * (double) wet[j];
-                wet[j] = (float) (makeup[j] * (p - p * (h2Scale[j] * p)));
-            }
-        }
-        else
-        {
-            for (int j = 0; j < n; ++j)
-                wet[j] = (float) ((double) wet[j] * (gain[j] * makeup[j]));
-        }
-        shapeOutput (wet, n);
+        shapeOutput<kWide> (wet, n);
     }
 }
 
 // Decimation, the output DC blocker and the crossfade against the
 // latency-matched dry signal, per base sample.
-template <int OS, int NC>
+template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::chunkDecimate (Chunk& w, float* const* io, int start, int count) noexcept
 {
     // The DC blocker's states and the delay position in local copies, kept in
@@ -790,25 +655,25 @@ KESTRA_INLINE void RivuradEzer::chunkDecimate (Chunk& w, float* const* io, int s
         Pair decimated;
         if (OS == 4)
         {
-            const Pair a = band23.decimate (down[0], down[1]);
-            const Pair b = band23.decimate (down[2], down[3]);
-            decimated = band47.decimate (a, b);
+            const Pair a = band23.decimate<kWide> (down[0], down[1]);
+            const Pair b = band23.decimate<kWide> (down[2], down[3]);
+            decimated = band47.decimate<kWide> (a, b);
         }
         else
         {
-            decimated = band47.decimate (down[0], down[1]);
+            decimated = band47.decimate<kWide> (down[0], down[1]);
         }
         // The decimated sample in single precision, as the output carries it.
         float rounded[2];
         decimated.storeFloats (rounded);
         const Pair x = Pair::loadFloats (rounded);
-        const Pair o = flush (dcOutGain * (x - dcIn) + dcOutPole * dcOut, 1e-20);
+        const Pair o = flush (mulAdd<kWide> (dcOutGain, x - dcIn, dcOutPole * dcOut), 1e-20);
         dcIn = x;
         dcOut = o;
         const double a = w.active[i];
         for (int ch = 0; ch < NC; ++ch)
         {
-            io[ch][start + i] = (float) (o[ch] * a + (1.0 - a) * dry[ch][pos]);
+            io[ch][start + i] = (float) mulAdd<kWide> (o[ch], a, (1.0 - a) * dry[ch][pos]);
             dry[ch][pos] = w.input[ch][i];
         }
         if (++pos >= latency)
@@ -826,13 +691,13 @@ template <int OS, int NC, bool kWide>
 KESTRA_INLINE void RivuradEzer::runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key,
                                           bool runComp, bool runLimit) noexcept
 {
-    chunkControls<OS, NC> (w, count);
-    chunkUpsample<OS, NC> (w, io, start, count, key);
+    chunkControls<OS, NC, kWide> (w, count);
+    chunkUpsample<OS, NC, kWide> (w, io, start, count, key);
     chunkDetector<OS, NC, kWide> (w, count, key != nullptr, runComp, runLimit);
     chunkDrives<OS, NC, kWide> (w, count);
     chunkCells<OS, NC, kWide> (w, count);
     chunkOutput<OS, NC, kWide> (w, count);
-    chunkDecimate<OS, NC> (w, io, start, count);
+    chunkDecimate<OS, NC, kWide> (w, io, start, count);
 }
 
 // Compiled for each oversampling factor and channel count so that the short

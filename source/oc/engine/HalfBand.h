@@ -124,8 +124,10 @@ public:
 
     // One input sample of the slow rate in, two samples of the fast rate out:
     // the zero-stuffed input filtered by the full halfband (times 2) at the odd
-    // instant (the centre tap alone) and at the even one.
-    void interpolate (T x, T* out) noexcept
+    // instant (the centre tap alone) and at the even one. kFused: the sums'
+    // multiply-adds are fused (see MulAdd.h).
+    template <bool kFused = false>
+    KESTRA_INLINE void interpolate (T x, T* out) noexcept
     {
         interpPos = (interpPos + 1) & (kInterpLen - 1);
         interp[interpPos] = x;
@@ -136,13 +138,15 @@ public:
         out[0] = twoCentreLanes * p[-half];
         T acc = T (0.0f);
         for (int j = 0; j < kOdd; ++j)
-            acc += hLanes[j] * (p[-(half - 1) + j] + p[-half - j]);
+            acc = mulAdd<kFused> (hLanes[j], p[-(half - 1) + j] + p[-half - j], acc);
         out[1] = (Coef) 2 * acc;
     }
 
     // Two consecutive samples of the fast rate in, one of the slow rate out: the
-    // full filter evaluated at the newer sample.
-    T decimate (T a, T b) noexcept
+    // full filter evaluated at the newer sample (kFused as for interpolate; the
+    // centre's product is the one fused into the first sum).
+    template <bool kFused = false>
+    KESTRA_INLINE T decimate (T a, T b) noexcept
     {
         decimPos = (decimPos + 1) & (kDecimLen - 1);
         decim[decimPos] = a;
@@ -151,11 +155,11 @@ public:
         decim[decimPos] = b;
         decim[decimPos + kDecimLen] = b;
         const T* p = decim + decimPos + kDecimLen - kDelay;    // the centre sample
-        T acc = centreLanes * p[0];
-        for (int j = 0; j < kOdd; ++j)
+        T acc = mulAdd<kFused> (centreLanes, p[0], hLanes[0] * (p[-1] + p[1]));
+        for (int j = 1; j < kOdd; ++j)
         {
             const int k = 2 * j + 1;
-            acc += hLanes[j] * (p[-k] + p[k]);
+            acc = mulAdd<kFused> (hLanes[j], p[-k] + p[k], acc);
         }
         return acc;
     }

@@ -57,11 +57,10 @@ void RivuradEzer::prepare (double sampleRate, int channels, const Curves* curves
     setupStage();
 
     holdLen = std::max (1, (int) std::ceil (0.02 * fs));
-    bleedCoef = 1.0 - std::exp (-kTwoPi * tune.sidechainBleedHz / N);
     for (auto& c : cells)
         c.prepare (N, tune);
 
-    h2Norm = tune.h2Soft > 0.0 ? 1.0 / tune.h2Soft : 0.0;
+    h2Norm = 1.0 / tune.h2Soft;
     smoothCoef = 1.0 - std::exp (-1.0 / (tune.smoothTime * fs));
     dcOutPole = std::exp (-kTwoPi * tune.outputDcHz / fs);
     dcOutGain = (1.0 + dcOutPole) / 2.0;
@@ -78,25 +77,13 @@ void RivuradEzer::setupStage()
 {
     const double N = fs * oversampling;
     const double reference = curveSet.calibDb - tune.detectorOffsetDb;
-    stageOn = tune.compRatio > 1.0;
     stage[0] = detector::stage (tune.compThresholdDb, tune.compRatio, tune.compShelfDb, tune.compShelfHz,
                                 tune.kneeExponent, reference, N);
     stage[1] = detector::stage (tune.limitThresholdDb, tune.limitRatio, tune.limitShelfDb, tune.limitShelfHz,
                                 tune.kneeExponent, reference, N);
-    sameStage = tune.limitThresholdDb == tune.compThresholdDb && tune.limitRatio == tune.compRatio
-             && tune.limitShelfDb == tune.compShelfDb && tune.limitShelfHz == tune.compShelfHz;
-    followerOn = tune.followerAttack > 0.0 || tune.followerRelease > 0.0;
-    attCoef = tune.followerAttack > 0.0 ? 1.0 - std::exp (-1.0 / (N * tune.followerAttack)) : 1.0;
-    relCoef = tune.followerRelease > 0.0 ? 1.0 - std::exp (-1.0 / (N * tune.followerRelease)) : 1.0;
-
-    crossOn = stageOn && tune.crossAmount > 0.0;
-    crossLoOrd = std::clamp ((int) std::lround (tune.crossLowOrder), 2, 4);
-    crossHiOrd = std::clamp ((int) std::lround (tune.crossHighOrder), 1, 4);
     crossLoP = detector::onePoleCoef (tune.crossLowHz, N);
     crossHiP = detector::onePoleCoef (tune.crossHighHz, N);
-    crossGainLin = tune.crossAmount * std::pow (10.0, -reference / 20.0);
     crossGainPow = tune.crossAmount * std::pow (10.0, reference * (1.0 - 2.0 * tune.crossExponent) / 20.0);
-    crossLinear = tune.crossExponent == 1.0;
 }
 
 void RivuradEzer::clearStage (int mode) noexcept
@@ -119,7 +106,6 @@ void RivuradEzer::clearSignalState() noexcept
     for (int ch = 0; ch < kMaxChannels; ++ch)
     {
         dcOutIn[ch] = dcOutOut[ch] = 0.0;
-        bleed[ch] = 0.0;
     }
     holdCount = 0;
     flushPhase = 0;

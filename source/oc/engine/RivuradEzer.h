@@ -65,8 +65,10 @@ public:
     Cell& cell (int channel) noexcept { return cells[channel]; }
     const Cell& cell (int channel) const noexcept { return cells[channel]; }
 
-    // Constants of the model, set by the constructor.
-    Tune tune;
+    // The constants of the model: the defaults, fixed when the program is
+    // built. The sample loop computes this tune's model and no other (the
+    // options it leaves off have no code there).
+    static constexpr Tune tune {};
 
     // The smoothed controls of one lane; the stereo paths write the targets of
     // makeup and limitBlend, setPeakReduction those of drive and h2Amount.
@@ -112,9 +114,10 @@ private:
     void snapControls() noexcept;
     void clearStage (int mode) noexcept;
     void setupStage();
+    template <bool kFused>
     Pair detectorFilter (Pair x) noexcept;
     void flushDetector() noexcept;
-    template <int os, typename T>
+    template <int os, bool kFused, typename T>
     static void upsample (HalfBand<47, 65, T>& first, HalfBand<23, 90, T>& second, T x, T* out) noexcept;
     template <int OS, int NC>
     void run (float* const* io, int numSamples, const float* const* key, bool runComp, bool runLimit) noexcept;
@@ -128,9 +131,9 @@ private:
     template <int OS, int NC, bool kWide>
     void runChunk (Chunk& w, float* const* io, int start, int count, const float* const* key, bool runComp,
                    bool runLimit) noexcept;
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void chunkControls (Chunk& w, int count) noexcept;
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void chunkUpsample (Chunk& w, float* const* io, int start, int count, const float* const* key) noexcept;
     template <int OS, int NC, bool kWide>
     void chunkDetector (Chunk& w, int count, bool withKey, bool runComp, bool runLimit) noexcept;
@@ -142,9 +145,9 @@ private:
     void chunkCells (Chunk& w, int count) noexcept;
     template <int OS, int NC, bool kWide>
     void chunkOutput (Chunk& w, int count) noexcept;
-    template <int OS, int NC>
+    template <int OS, int NC, bool kWide>
     void chunkDecimate (Chunk& w, float* const* io, int start, int count) noexcept;
-    double stageGain (const detector::Stage& sc, double magnitude) const noexcept;
+    template <bool kFused>
     void shapeOutput (float* y, int n) const noexcept;
 
     Cell cells[kMaxChannels];
@@ -166,14 +169,11 @@ private:
     DetectorState det;
 
     // Stage: index 0 compress, 1 limit.
-    bool stageOn = false, sameStage = false, followerOn = false;
-    double attCoef = 1.0, relCoef = 1.0;
     detector::Stage stage[2];
     struct StageState
     {
         Pair q;      // shelf input state
         Pair s;      // feedback shelf state
-        Pair env;    // follower
     };
     StageState stageState[2];
     BasicCross<Pair> cross[2];
@@ -186,16 +186,12 @@ private:
     bool compActive = true, limitActive = true, keyWasPresent = false;
 
     double h2Norm = 0.0;
-    bool crossOn = false, crossLinear = false;
-    int crossLoOrd = 2, crossHiOrd = 2;
-    double crossLoP = 0.0, crossHiP = 0.0, crossGainLin = 0.0, crossGainPow = 0.0;
+    double crossLoP = 0.0, crossHiP = 0.0, crossGainPow = 0.0;
 
     double smoothCoef = 0.0;
     double dcOutPole = 0.0, dcOutGain = 1.0;
     double dcOutIn[kMaxChannels] = { 0.0, 0.0 };
     double dcOutOut[kMaxChannels] = { 0.0, 0.0 };
-    double bleedCoef = 0.0;
-    double bleed[kMaxChannels] = { 0.0, 0.0 };
 
     // Oversampling of the main input, both channels side by side; the
     // decimators always, the interpolators without a key. A mono engine runs

@@ -6,8 +6,7 @@
 
 // The logarithm and e^x - 1 of FastMath.h on four arguments at once, for loops
 // over arrays of independent samples. Each lane does exactly the arithmetic of
-// the scalar function, so the results are the same (without fused
-// multiply-add; with it, within the last bits, as any reordering would be).
+// the scalar function, so the results are the same (kFused as there).
 #if defined(__GNUC__)
 namespace oc
 {
@@ -37,6 +36,7 @@ namespace x4
         return (Double4) (magicBits + n) - kMagic;
     }
 
+    template <bool kFused = false>
     KESTRA_INLINE Double4 log (Double4 x) noexcept
     {
         constexpr int kShift = 52 - LogTable::kBits;
@@ -51,11 +51,13 @@ namespace x4
         const Double4 centre = { kLogTable.logCentre[slice[0]], kLogTable.logCentre[slice[1]],
                                  kLogTable.logCentre[slice[2]], kLogTable.logCentre[slice[3]] };
         const Double4 ex = toDouble (biased) - 1023.0;
-        return (ex * kLn2 + centre) + log1pSeries (m * inverse - 1.0);
+        return mulAdd<kFused> (ex, kLn2, centre) + log1pSeries<kFused> (mulAdd<kFused> (m, inverse, -1.0));
     }
 
-    // For |x| < 700 (arguments are clamped to that range).
-    KESTRA_INLINE Double4 exp (Double4 x) noexcept
+    // For |x| < 700 (arguments are clamped to that range); as a product, for
+    // callers that add to it.
+    template <bool kFused = false>
+    KESTRA_INLINE Product<kFused, Double4> expProduct (Double4 x) noexcept
     {
         x = select (x < -700.0, splat (-700.0), x);
         x = select (x > 700.0, splat (700.0), x);
@@ -64,15 +66,18 @@ namespace x4
         // Truncation towards zero, as the scalar cast; |k| < 1100 fits 32 bits.
         const Int4x32 k32 = __builtin_convertvector (rounded, Int4x32);
         const Double4 k = __builtin_convertvector (k32, Double4);
-        const Double4 r = x - k * kLn2;
+        const Double4 r = mulAdd<kFused> (-k, kLn2, x);
         const Int4 scaleBits = (__builtin_convertvector (k32, Int4) + 1023) << 52;
-        return (1.0 + expm1Small (r)) * (Double4) scaleBits;
+        const auto e = expm1SmallProduct<kFused> (r);
+        return { mulAdd<kFused> (e.x, e.p, 1.0), (Double4) scaleBits };
     }
 
+    template <bool kFused = false>
     KESTRA_INLINE Double4 expm1 (Double4 x) noexcept
     {
         const Int4 small = (x > -0.34657) & (x < 0.34657);
-        return select (small, expm1Small (x), exp (x) - 1.0);
+        const auto e = expProduct<kFused> (x);
+        return select (small, expm1Small<kFused> (x), mulAdd<kFused> (e.x, e.p, -1.0));
     }
 } // namespace x4
 } // namespace fastmath

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oc/math/MulAdd.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,12 +11,14 @@ namespace oc
 // x^y = 2^(y log2 x) in single precision for x > 0, good to a few parts in
 // 1e7 relative and several times cheaper than std::pow. Branch-free: the
 // exponent is moved in and out of the float with integer arithmetic on its
-// bits instead of conversions.
+// bits instead of conversions. kFused: the multiply-adds are fused (for the
+// loops built for FMA, see MulAdd.h).
 
 // log2 x for x > 0 (not for subnormals, zero or non-finite values): the
 // mantissa is normalised to [sqrt(0.5), sqrt(2)) and log2 m comes from the
 // series of atanh in z = (m - 1)/(m + 1).
-inline float fastLog2 (float x) noexcept
+template <bool kFused = false>
+KESTRA_INLINE float fastLog2 (float x) noexcept
 {
     std::int32_t bits;
     std::memcpy (&bits, &x, sizeof bits);
@@ -31,12 +35,22 @@ inline float fastLog2 (float x) noexcept
     ef -= 12582912.0f;
     const float z = (m - 1.0f) / (m + 1.0f);
     const float z2 = z * z;
-    return ef + z * (2.88539f + z2 * (0.9617967f + z2 * (0.57707804f + z2 * (0.41219857f + z2 * 0.3205989f))));
+    const float s = mulAdd<kFused> (z2, 0.3205989f, 0.41219857f);
+    const float r = mulAdd<kFused> (z2, s, 0.57707804f);
+    const float q = mulAdd<kFused> (z2, r, 0.9617967f);
+    return mulAdd<kFused> (z, mulAdd<kFused> (z2, q, 2.88539f), ef);
 }
 
 // 2^x, x clamped to [-125, 126]: the integer part goes into the exponent bits,
 // the fraction r in [-0.5, 0.5] through a polynomial of 2^r.
-inline float fastExp2 (float x) noexcept
+// As the product p 2^k, for callers that add to it.
+struct Exp2Product
+{
+    float p, scale;
+    float value() const noexcept { return p * scale; }
+};
+template <bool kFused = false>
+KESTRA_INLINE Exp2Product fastExp2Product (float x) noexcept
 {
     x = std::min (std::max (x, -125.0f), 126.0f);
     // Adding 1.5 * 2^23 rounds x to an integer held in the low mantissa bits.
@@ -46,16 +60,30 @@ inline float fastExp2 (float x) noexcept
     k -= 0x4b400000;
     const float r = x - (shifted - 12582912.0f);
     const float r2 = r * r;
-    const float p = (1.0f + r * 0.69314718f) + r2 * ((0.24022651f + r * 0.055504109f)
-                  + r2 * (0.0096181291f + r * 0.0013333558f + r2 * 0.00015403530f));
+    const float high = mulAdd<kFused> (r2, 0.00015403530f, mulAdd<kFused> (r, 0.0013333558f, 0.0096181291f));
+    const float middle = mulAdd<kFused> (r2, high, mulAdd<kFused> (r, 0.055504109f, 0.24022651f));
+    const float p = mulAdd<kFused> (r2, middle, mulAdd<kFused> (r, 0.69314718f, 1.0f));
     const std::int32_t scaleBits = (k + 127) << 23;
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof scale);
-    return p * scale;
+    return { p, scale };
 }
 
-inline float fastPow (float x, float y) noexcept
+template <bool kFused = false>
+KESTRA_INLINE float fastExp2 (float x) noexcept
 {
-    return fastExp2 (y * fastLog2 (x));
+    return fastExp2Product<kFused> (x).value();
+}
+
+template <bool kFused = false>
+KESTRA_INLINE Exp2Product fastPowProduct (float x, float y) noexcept
+{
+    return fastExp2Product<kFused> (y * fastLog2<kFused> (x));
+}
+
+template <bool kFused = false>
+KESTRA_INLINE float fastPow (float x, float y) noexcept
+{
+    return fastPowProduct<kFused> (x, y).value();
 }
 } // namespace oc

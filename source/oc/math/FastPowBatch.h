@@ -2,6 +2,7 @@
 
 #include "oc/math/FastMath.h"
 #include "oc/math/FastPow.h"
+#include "oc/math/MulAdd.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,8 +12,9 @@ namespace oc
 // Fast power, log2 and soft limit over small batches of independent
 // arguments, W at a time in SIMD registers where the compiler offers vector
 // extensions (GCC, Clang on x86 and ARM): W = 4 everywhere, W = 8 for the
-// engine's AVX2 loop. Every lane does exactly the arithmetic of the scalar
-// fastPow, so the results are the same whatever the width. The functions are
+// engine's AVX2 loop, whose multiply-adds are fused (kFused, see MulAdd.h).
+// Every lane does exactly the arithmetic of the scalar fastPow (fused or not
+// alike), so the results are the same whatever the width. The functions are
 // always inlined, so that they compile with their caller's instruction set.
 #if defined(__GNUC__)
 namespace simd
@@ -32,7 +34,7 @@ namespace simd
         return (F) ((mask & (I) a) | (~mask & (I) b));
     }
 
-    template <typename F, typename I>
+    template <bool kFused, typename F, typename I>
     KESTRA_INLINE F log2 (F x) noexcept
     {
         I bits = (I) x;
@@ -42,10 +44,13 @@ namespace simd
         const F ef = (F) (e + 0x4b400000) - 12582912.0f;
         const F z = (m - 1.0f) / (m + 1.0f);
         const F z2 = z * z;
-        return ef + z * (2.88539f + z2 * (0.9617967f + z2 * (0.57707804f + z2 * (0.41219857f + z2 * 0.3205989f))));
+        const F s = mulAdd<kFused> (z2, 0.3205989f, 0.41219857f);
+        const F r = mulAdd<kFused> (z2, s, 0.57707804f);
+        const F q = mulAdd<kFused> (z2, r, 0.9617967f);
+        return mulAdd<kFused> (z, mulAdd<kFused> (z2, q, 2.88539f), ef);
     }
 
-    template <typename F, typename I>
+    template <bool kFused, typename F, typename I>
     KESTRA_INLINE F exp2 (F x) noexcept
     {
         const F lo = x - x - 125.0f;
@@ -56,28 +61,28 @@ namespace simd
         const I k = (I) shifted - 0x4b400000;
         const F r = x - (shifted - 12582912.0f);
         const F r2 = r * r;
-        const F p = (1.0f + r * 0.69314718f) + r2 * ((0.24022651f + r * 0.055504109f)
-                  + r2 * (0.0096181291f + r * 0.0013333558f + r2 * 0.00015403530f));
+        const F high = mulAdd<kFused> (r2, 0.00015403530f, mulAdd<kFused> (r, 0.0013333558f, 0.0096181291f));
+        const F middle = mulAdd<kFused> (r2, high, mulAdd<kFused> (r, 0.055504109f, 0.24022651f));
+        const F p = mulAdd<kFused> (r2, middle, mulAdd<kFused> (r, 0.69314718f, 1.0f));
         return p * (F) ((k + 127) * (1 << 23));
     }
 
     // 1/sqrt(a) for a >= 1: the classic bit estimate refined by three Newton
     // steps, good to single precision.
-    template <typename F, typename I>
+    template <bool kFused, typename F, typename I>
     KESTRA_INLINE F rsqrt (F a) noexcept
     {
         F y = (F) (0x5f3759df - ((I) a >> 1));
         const F half = a * 0.5f;
-        y = y * (1.5f - half * y * y);
-        y = y * (1.5f - half * y * y);
-        y = y * (1.5f - half * y * y);
+        for (int step = 0; step < 3; ++step)
+            y = y * mulAdd<kFused> (-(half * y), y, 1.5f);
         return y;
     }
 } // namespace simd
 #endif
 
 // out[i] = x[i]^y for i < n; n a multiple of W.
-template <int W = 4>
+template <int W = 4, bool kFused = false>
 KESTRA_INLINE void fastPowBatch (const float* x, float y, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
@@ -93,14 +98,14 @@ KESTRA_INLINE void fastPowBatch (const float* x, float y, float* out, int n) noe
     {
         F a;
         __builtin_memcpy (&a, x + i, sizeof a);
-        const F l = b * simd::log2<F, I> (a);
+        const F l = b * simd::log2<kFused, F, I> (a);
         __builtin_memcpy (out + i, &l, sizeof l);
     }
     for (int i = 0; i < n; i += W)
     {
         F l;
         __builtin_memcpy (&l, out + i, sizeof l);
-        const F p = simd::exp2<F, I> (l);
+        const F p = simd::exp2<kFused, F, I> (l);
         __builtin_memcpy (out + i, &p, sizeof p);
     }
 #else
@@ -110,7 +115,7 @@ KESTRA_INLINE void fastPowBatch (const float* x, float y, float* out, int n) noe
 }
 
 // out[i] = log2 x[i] for i < n (n a multiple of W), x[i] positive and normal.
-template <int W = 4>
+template <int W = 4, bool kFused = false>
 KESTRA_INLINE void fastLog2Batch (const float* x, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
@@ -120,7 +125,7 @@ KESTRA_INLINE void fastLog2Batch (const float* x, float* out, int n) noexcept
     {
         F a;
         __builtin_memcpy (&a, x + i, sizeof a);
-        const F l = simd::log2<F, I> (a);
+        const F l = simd::log2<kFused, F, I> (a);
         __builtin_memcpy (out + i, &l, sizeof l);
     }
 #else
@@ -131,7 +136,7 @@ KESTRA_INLINE void fastLog2Batch (const float* x, float* out, int n) noexcept
 
 // The second-harmonic generator's soft limit: out[i] = h / sqrt((h s)^2 + 1)
 // for h = x[i] (n a multiple of W).
-template <int W = 4>
+template <int W = 4, bool kFused = false>
 KESTRA_INLINE void softLimitBatch (const float* x, float s, float* out, int n) noexcept
 {
 #if defined(__GNUC__)
@@ -142,7 +147,7 @@ KESTRA_INLINE void softLimitBatch (const float* x, float s, float* out, int n) n
         F h;
         __builtin_memcpy (&h, x + i, sizeof h);
         const F hs = h * s;
-        const F r = h * simd::rsqrt<F, I> (hs * hs + 1.0f);
+        const F r = h * simd::rsqrt<kFused, F, I> (mulAdd<kFused> (hs, hs, 1.0f));
         __builtin_memcpy (out + i, &r, sizeof r);
     }
 #else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oc/math/MulAdd.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -42,6 +44,7 @@ struct Pair
     friend Pair operator+ (Pair a, Pair b) noexcept { return Pair (a.v + b.v); }
     friend Pair operator- (Pair a, Pair b) noexcept { return Pair (a.v - b.v); }
     friend Pair operator* (Pair a, Pair b) noexcept { return Pair (a.v * b.v); }
+    friend Pair operator- (Pair a) noexcept { return Pair (-a.v); }
 
     friend Pair abs (Pair a) noexcept
     {
@@ -81,6 +84,7 @@ struct Pair
     friend Pair operator+ (Pair a, Pair b) noexcept { return { a.v[0] + b.v[0], a.v[1] + b.v[1] }; }
     friend Pair operator- (Pair a, Pair b) noexcept { return { a.v[0] - b.v[0], a.v[1] - b.v[1] }; }
     friend Pair operator* (Pair a, Pair b) noexcept { return { a.v[0] * b.v[0], a.v[1] * b.v[1] }; }
+    friend Pair operator- (Pair a) noexcept { return { -a.v[0], -a.v[1] }; }
     friend Pair abs (Pair a) noexcept { return { std::abs (a.v[0]), std::abs (a.v[1]) }; }
 
     friend Pair flush (Pair a, double floor) noexcept
@@ -97,4 +101,15 @@ struct Pair
     Pair& operator+= (Pair b) noexcept { return *this = *this + b; }
     Pair& operator-= (Pair b) noexcept { return *this = *this - b; }
 };
+
+// a * b + c in both lanes (see MulAdd.h).
+template <bool kFused>
+KESTRA_INLINE Pair mulAdd (Pair a, Pair b, Pair c) noexcept
+{
+#if defined(__GNUC__)
+    return Pair (mulAdd<kFused> (a.v, b.v, c.v));
+#else
+    return Pair (mulAdd<kFused> (a[0], b[0], c[0]), mulAdd<kFused> (a[1], b[1], c[1]));
+#endif
+}
 } // namespace oc

@@ -42,4 +42,15 @@ struct Quad
 
     Quad& operator+= (const Quad& b) noexcept { return *this = *this + b; }
 };
+
+// a * b + c in every lane (see MulAdd.h).
+template <bool kFused>
+KESTRA_INLINE Quad mulAdd (const Quad& a, const Quad& b, const Quad& c) noexcept
+{
+#if defined(__GNUC__)
+    return Quad (mulAdd<kFused> (a.v, b.v, c.v));
+#else
+    return Quad (mulAdd<kFused> (a.lo, b.lo, c.lo), mulAdd<kFused> (a.hi, b.hi, c.hi));
+#endif
+}
 } // namespace oc

@@ -444,7 +444,6 @@ TEST (StereoComp, ModeSwitchCarriesTheCellsOver)
         const double k = std::min (1.0, got.u / src.u);
         EXPECT_GT (k, 0.0);
         EXPECT_GE (got.v, k * src.v);
-        EXPECT_GE (got.excess, k * src.excess);
         for (int i = 0; i < 3; ++i)
             EXPECT_GE (got.trap[i], k * src.trap[i]);
     }

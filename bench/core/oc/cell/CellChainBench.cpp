@@ -22,9 +22,9 @@ inline __attribute__ ((always_inline)) void stepRuns (oc::Cell& cell, const std:
     double g = 0.0;
     for (size_t start = 0; start < drives.size(); start += 64)
     {
-        auto run = cell.startUsualRun();
+        auto run = cell.startRun<kWide>();
         for (size_t i = start; i < std::min (drives.size(), start + 64); ++i)
-            g += cell.stepUsual<kWide> (drives[i], run);
+            g += cell.stepRun<kWide> (drives[i], run);
     }
     sink += g;
 }
@@ -48,7 +48,7 @@ void runChain (benchmark::State& state, bool wide)
     const int n = 2048;
     std::vector<oc::Cell::Drive> drives ((size_t) n);
     for (int i = 0; i < n; ++i)
-        drives[(size_t) i] = cell.prepareDriveAs<true> (10.0 + 10.0 * std::sin (i * 0.01));
+        drives[(size_t) i] = cell.prepareDrive (10.0 + 10.0 * std::sin (i * 0.01));
     // (A drive that follows an audio waveform, where charging switches on and
     // off within each cycle, costs about a fifth more per step.)
     double sink = 0.0;

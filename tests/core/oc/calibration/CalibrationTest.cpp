@@ -1,10 +1,14 @@
 #include "core/oc/engine/EngineFixtures.h"
+#include "core/oc/engine/ReferenceEngine.h"
+
+#include "oc/calibration/CurveCache.h"
 
 #include "oc/calibration/tables/ReductionTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -29,13 +33,12 @@ struct Case
 // at index 2 (L + 20 log10(drive) + 56). The reduction is measured on the
 // fundamental, against the input scaled by the make-up gain: the second
 // harmonic generator adds no fundamental, and a make-up gain of -40 dB keeps
-// the output saturation out of the way.
+// the output saturation out of the way. The engine runs the shipped tune; any
+// other runs in the tests' reference engine, the general model.
 void checkCalibration (double fs, const std::vector<Case>& cases, const oc::Tune& tune = oc::Tune())
 {
-    oc::RivuradEzer calibrated;
-    calibrated.tune = tune;
-    calibrated.prepare (fs, 1, nullptr);
-    const auto curves = calibrated.curves();
+    const bool shipped = std::memcmp (&tune, &oc::RivuradEzer::tune, sizeof tune) == 0;
+    const auto curves = oc::cachedCurves (fs, tune);
     std::printf ("fs %.0f: calibDb %.4f fitErrorDb %.4f\n", fs, curves.calibDb, curves.fitErrorDb);
 
     const double makeup = 0.01;
@@ -44,14 +47,26 @@ void checkCalibration (double fs, const std::vector<Case>& cases, const oc::Tune
     for (const auto& c : cases)
     {
         oc::RivuradEzer e;
-        e.tune = tune;
         e.knobs[0].makeup = { makeup, makeup };
         e.knobs[0].limitBlend = { c.limit ? 1.0 : 0.0, c.limit ? 1.0 : 0.0 };
         e.setPeakReduction (c.peakReduction);
         e.prepare (fs, 1, &curves);
 
         const auto in = octest::sine (1000.0, std::pow (10.0, c.levelDb / 20.0), fs, settle + measure);
-        const auto out = octest::runMono (e, in, 512);
+        auto out = in;
+        if (shipped)
+        {
+            out = octest::runMono (e, in, 512);
+        }
+        else
+        {
+            octest::ReferenceEngine general (e, tune);
+            for (size_t i = 0; i < out.size(); i += 512)
+            {
+                float* io[1] = { out.data() + i };
+                general.process (io, (int) std::min<size_t> (512, out.size() - i), nullptr);
+            }
+        }
         const double a = octest::amplitudeAt (in, (size_t) settle, in.size(), 1000.0, fs);
         const double b = octest::amplitudeAt (out, (size_t) settle, out.size(), 1000.0, fs);
         const double reduction = 20.0 * std::log10 (makeup * a / b);
@@ -89,8 +104,9 @@ TEST (Calibration, SteadySineIsReducedByTheTable96k)
 
 TEST (Calibration, WithoutTheStageTheCurvesStillHitTheTables)
 {
-    // A ratio of 1 takes the detector stage out: the curves then map the
-    // detector level straight to the cell drive.
+    // A ratio of 1 takes the detector stage out (an option of the general
+    // model): the curves then map the detector level straight to the cell
+    // drive.
     oc::Tune tune;
     tune.compRatio = 1.0;
     checkCalibration (48000.0, { { false, 1.0, -30.0 }, { false, 0.8, 0.0 }, { true, 1.0, -12.0 } }, tune);

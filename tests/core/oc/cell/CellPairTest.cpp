@@ -42,7 +42,6 @@ TEST (CellPair, StepsExactlyAsTwoCellsOnTheirOwn)
 {
     oc::Cell a;
     a.prepare (kRate, oc::Tune());
-    ASSERT_TRUE (a.usual());
     oc::Cell b = a, pairedA = a, pairedB = a;
 
     auto check = [&] (const std::vector<double>& driveA, const std::vector<double>& driveB) {
@@ -51,23 +50,23 @@ TEST (CellPair, StepsExactlyAsTwoCellsOnTheirOwn)
         oc::Cell::DriveRun<2 * kRun> pairs;
         for (size_t start = 0; start + kRun <= n; start += kRun)
         {
-            a.prepareUsualDrives<false> (driveA.data() + start, da, kRun);
-            b.prepareUsualDrives<false> (driveB.data() + start, db, kRun);
+            a.prepareDrives<false, false> (driveA.data() + start, da, kRun);
+            b.prepareDrives<false, false> (driveB.data() + start, db, kRun);
             for (int j = 0; j < kRun; ++j)
             {
                 pairs.set (2 * j, da[j]);
                 pairs.set (2 * j + 1, db[j]);
             }
-            auto runA = a.startUsualRun(), runB = b.startUsualRun();
+            auto runA = a.startRun(), runB = b.startRun();
             oc::CellPair pair;
-            pair.start (pairedA, pairedB);
+            pair.start<false> (pairedA, pairedB);
             double gainA[kRun], gainB[kRun];
             pair.run<false> (pairs, kRun, gainA, gainB);
             pair.finish (pairedA, pairedB);
             for (int j = 0; j < kRun; ++j)
             {
-                const double expectedA = a.stepUsual<false> (da[j], runA);
-                const double expectedB = b.stepUsual<false> (db[j], runB);
+                const double expectedA = a.stepRun<false> (da[j], runA);
+                const double expectedB = b.stepRun<false> (db[j], runB);
                 ASSERT_EQ (gainA[j], expectedA) << "step " << start + (size_t) j;
                 ASSERT_EQ (gainB[j], expectedB) << "step " << start + (size_t) j;
             }

@@ -1,4 +1,7 @@
+#include "core/oc/engine/ReferenceEngine.h"
+
 #include "oc/cell/Cell.h"
+#include "oc/math/WideArithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -117,11 +120,12 @@ TEST (Cell, ReleaseDependsOnHowLongTheCellWasLit)
     }
 }
 
-TEST (Cell, EveryModelOptionKeepsTheGainSane)
+TEST (Cell, EveryOptionOfTheGeneralModelKeepsTheGainSane)
 {
-    // Each option of the model switched on alone, through a violent drive
-    // pattern: the gain stays in (0, 1], a drive prepared ahead charges exactly
-    // like the drive itself, and the cell recovers once the drive stops.
+    // The product's cell is the shipped tune's; the general model, with the
+    // options that tune leaves off, is the tests' plain reference cell. Each
+    // option switched on alone, through a violent drive pattern: the gain
+    // stays in (0, 1], and the cell recovers once the drive stops.
     struct Option
     {
         const char* name;
@@ -145,23 +149,20 @@ TEST (Cell, EveryModelOptionKeepsTheGainSane)
     {
         oc::Tune tune;
         option.apply (tune);
-        oc::Cell direct, prepared;
-        direct.prepare (kRate, tune);
-        prepared.prepare (kRate, tune);
+        octest::ReferenceEngine::Cell cell;
+        cell.prepare (kRate, tune);
         for (int i = 0; i < 200000; ++i)
         {
             const double drive = (i / 4000) % 3 == 0 ? 60.0 * ((i % 89) / 89.0) : ((i / 4000) % 3 == 1 ? -10.0 : 6.0);
-            const double g = direct.step (drive);
-            const double gp = prepared.preparesDrives() ? prepared.step (prepared.prepareDrive (drive))
-                                                        : prepared.step (drive);
+            const double g = cell.step (drive);
             ASSERT_GT (g, 0.0) << option.name << " " << i;
             ASSERT_LE (g, 1.0) << option.name << " " << i;
-            ASSERT_EQ (g, gp) << option.name << " " << i;
         }
-        EXPECT_LT (direct.gain(), 0.9) << option.name;
+        EXPECT_LT (cell.step (6.0), 0.9) << option.name;
+        double g = 0.0;
         for (int i = 0; i < (int) (3.0 * kRate); ++i)
-            direct.step (0.0);
-        EXPECT_GT (direct.gain(), 0.95) << option.name;    // within 0.45 dB after 3 s
+            g = cell.step (0.0);
+        EXPECT_GT (g, 0.95) << option.name;    // within 0.45 dB after 3 s
     }
 }
 
@@ -172,14 +173,13 @@ TEST (Cell, EveryModelOptionKeepsTheGainSane)
 TEST (Cell, DrivesPreparedInVectorsMatchOneByOne)
 {
     const auto cell = preparedCell();
-    ASSERT_TRUE (cell.usual());
     const std::vector<double> drives { -3.0, 0.0, 1e-300, 1e-9, 0.01, 0.5, 3.0102, 3.0103, 3.02, 6.0, 12.5, 20.0,
                                        37.9, 60.0, 94.0, -1e-12 };
     constexpr int kRun = 16;
     ASSERT_EQ (drives.size(), (size_t) kRun);
     oc::Cell::DriveRun<kRun> vector, scalar;
-    cell.prepareUsualDrives<true> (drives.data(), vector, kRun);
-    cell.prepareUsualDrives<false> (drives.data(), scalar, kRun);
+    cell.prepareDrives<true, false> (drives.data(), vector, kRun);
+    cell.prepareDrives<false, false> (drives.data(), scalar, kRun);
     for (int i = 0; i < kRun; ++i)
     {
         SCOPED_TRACE (drives[(size_t) i]);
@@ -191,18 +191,30 @@ TEST (Cell, DrivesPreparedInVectorsMatchOneByOne)
     }
 }
 
-// The engine steps the usual cell in runs that carry ln(1 + u), 1 / (1 + u),
+#if KESTRA_WIDE_ARITHMETIC
+// A step of the AVX2 loop's form (its four-lane traps and fused
+// multiply-adds), compiled as the loop is.
+__attribute__ ((target ("avx2,fma"))) double stepWide (oc::Cell& cell, const oc::Cell::Drive& drive,
+                                                       oc::Cell::Run& run, bool start)
+{
+    if (start)
+        run = cell.startRun<true>();
+    return cell.stepRun<true> (drive, run);
+}
+#endif
+
+// The engine steps the cell in runs that carry ln(1 + u), 1 / (1 + u),
 // u + v and the next charge's polynomial along instead of recomputing them.
 // Over a program of sudden attacks (large charge steps), holds, fast and slow
 // drive wobble, heavy reduction, a release and silence, and then from an
 // empty cell whose traps still hold charge (which they hand back to u), every
 // gain and every charge must match the plain step to single-precision
 // agreement and far better.
-TEST (Cell, UsualRunsMatchThePlainStep)
+TEST (Cell, RunsMatchThePlainStep)
 {
     auto plain = preparedCell();
-    auto run = plain, runWide = plain;    // the baseline and the four-lane trap arithmetic
-    ASSERT_TRUE (plain.usual());
+    auto run = plain, runWide = plain;    // the baseline and the AVX2 loop's arithmetic
+    const bool wide = oc::processorHasWideArithmetic();
 
     std::vector<double> drives;
     auto add = [&] (double seconds, auto&& driveAt) {
@@ -223,19 +235,20 @@ TEST (Cell, UsualRunsMatchThePlainStep)
 
     double worstGain = 0.0, worstCharge = 0.0;
     auto compare = [&] (const std::vector<double>& program) {
-        oc::Cell::UsualRun state {}, stateWide {};
+        oc::Cell::Run state {}, stateWide {};
         for (size_t i = 0; i < program.size(); ++i)
         {
             if (i % 64 == 0)
-            {
-                state = run.startUsualRun();
-                stateWide = runWide.startUsualRun();
-            }
+                state = run.startRun();
             const double expected = plain.step (program[i]);
-            const auto drive = run.prepareDriveAs<true> (program[i]);
-            const double got[] = { run.stepUsual<false> (drive, state), runWide.stepUsual<true> (drive, stateWide) };
+            const auto drive = run.prepareDrive (program[i]);
+            double got[] = { run.stepRun<false> (drive, state), 0.0 };
+#if KESTRA_WIDE_ARITHMETIC
+            if (wide)
+                got[1] = stepWide (runWide, drive, stateWide, i % 64 == 0);
+#endif
             const oc::Cell* cells[] = { &run, &runWide };
-            for (int k = 0; k < 2; ++k)
+            for (int k = 0; k < (wide ? 2 : 1); ++k)
             {
                 worstGain = std::max (worstGain, std::abs (got[k] - expected) / expected);
                 // Relative to the charge itself (down to where it snaps to

@@ -15,7 +15,8 @@
 // with AVX-512's registers for two cells side by side) against the plain
 // reference, over programs of attacks, holds, releases, silence, a key that
 // comes and goes, the limit mode, knob moves, a full bypass and restart, and
-// host blocks of many sizes.
+// host blocks of many sizes. The reference alone also runs the general
+// model's options, which the loops do not have.
 namespace
 {
 const auto kCurves = octest::rampCurves();
@@ -34,7 +35,6 @@ struct Program
     double fs;
     int channels;
     bool link;
-    std::function<void (oc::Tune&)> tune;
     double seconds;
     double keyFrom, keyTo;    // the external key is there in [keyFrom, keyTo)
     std::vector<Event> events;
@@ -71,34 +71,51 @@ struct Result
     double leastGain = 1.0;        // the deepest reduction the program reached
 };
 
-Result compare (const Program& p, Loop loop)
+// The engine and the reference set up for a program.
+oc::RivuradEzer preparedEngine (const Program& p)
 {
     oc::RivuradEzer e;
-    if (p.tune)
-        p.tune (e.tune);
     e.setPeakReduction (0.85);
     e.prepare (p.fs, p.channels, &kCurves);
     e.link = p.link;
     e.setPeakReduction (0.6, 1);
     e.knobs[1].makeup.target = 1.4;
     e.reset();
+    return e;
+}
+
+struct Signals
+{
+    std::vector<float> in[2], key[2];
+};
+
+Signals signalsFor (const Program& p)
+{
+    const int n = (int) (p.seconds * p.fs);
+    Signals s;
+    std::mt19937 rng (1);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        s.in[ch].resize ((size_t) n);
+        s.key[ch].resize ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            s.in[ch][(size_t) i] = programSample (ch, i, p.fs, rng);
+            s.key[ch][(size_t) i] = (float) (0.5 * std::sin (2.0 * M_PI * (300.0 + 200.0 * ch) * i / p.fs));
+        }
+    }
+    return s;
+}
+
+Result compare (const Program& p, Loop loop)
+{
+    auto e = preparedEngine (p);
     e.allowWideArithmetic = loop != Loop::baseline;
     e.allowWideRegisters = loop == Loop::wideRegisters;
     octest::ReferenceEngine ref (e);
 
     const int n = (int) (p.seconds * p.fs);
-    std::vector<float> in[2], key[2];
-    std::mt19937 rng (1);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        in[ch].resize ((size_t) n);
-        key[ch].resize ((size_t) n);
-        for (int i = 0; i < n; ++i)
-        {
-            in[ch][(size_t) i] = programSample (ch, i, p.fs, rng);
-            key[ch][(size_t) i] = (float) (0.5 * std::sin (2.0 * M_PI * (300.0 + 200.0 * ch) * i / p.fs));
-        }
-    }
+    const auto [in, key] = signalsFor (p);
     std::vector<float> out[2] = { in[0], in[1] }, expected[2] = { in[0], in[1] };
 
     const int blocks[] = { 1, 7, 64, 333, 512, 16, 100 };
@@ -163,44 +180,19 @@ auto bypass (bool off)
     return [=] (oc::RivuradEzer::Knobs*, oc::RivuradEzer::Smoothed& a, auto) { a.target = off ? 0.0 : 1.0; };
 }
 
+const std::vector<Event> kMoves = {
+    { 0.2, limitOn (-1) }, { 0.3, reduction (0.5, -1) }, { 0.35, makeup (2.0) }, { 0.6, reduction (1.0, -1) },
+};
+
 std::vector<Program> programs()
 {
-    // Options of the cell and the stage that the usual tune leaves off.
-    auto cellOptions = [] (oc::Tune& t) {
-        t.attackShape = 3.0;
-        t.kneeDbExponent = 3.0;
-        t.peakHoldTime = 0.002;
-        t.excessSmoothTime = 0.01;
-        t.transferTime = 0.05;
-        t.decayRelief = 0.3;
-        t.rateLimitDbPerMs = 4.0;
-        t.rateLimitExponent = 2.0;
-    };
-    auto stageOptions = [] (oc::Tune& t) {
-        t.kneeExponent = 3.0;
-        t.followerAttack = 0.001;
-        t.followerRelease = 0.05;
-        t.followerBlend = 0.5;
-        t.crossLowOrder = 3.0;
-        t.crossHighOrder = 1.0;
-        t.stageAsymmetry = 0.1;
-        t.sidechainBleed = 0.2;
-        t.attackSoftLevel = 30.0;
-        t.stepLimitMs = 0.3;
-        t.stepLimitExponent = 2.0;
-    };
-    const std::vector<Event> moves = {
-        { 0.2, limitOn (-1) }, { 0.3, reduction (0.5, -1) }, { 0.35, makeup (2.0) }, { 0.6, reduction (1.0, -1) },
-    };
     return {
-        { "mono 48k", 48000.0, 1, true, nullptr, 1.25, 0.25, 0.55,
+        { "mono 48k", 48000.0, 1, true, 1.25, 0.25, 0.55,
           { { 0.2, limitOn (-1) }, { 0.3, reduction (0.5, -1) }, { 0.35, makeup (2.0) }, { 0.6, bypass (true) },
             { 1.0, bypass (false) }, { 1.05, reduction (1.0, -1) } } },
-        { "linked 44.1k", 44100.0, 2, true, nullptr, 0.8, 0.1, 0.5, moves },
-        { "unlinked 96k", 96000.0, 2, false, nullptr, 0.8, 0.3, 0.7, { { 0.15, limitOn (1) }, { 0.4, reduction (0.95, 0) } } },
-        { "unlinked 48k", 48000.0, 2, false, nullptr, 0.8, 0.45, 10.0, { { 0.25, limitOn (0) }, { 0.5, reduction (0.3, 1) } } },
-        { "cell options", 48000.0, 1, true, cellOptions, 0.8, 0.5, 0.6, moves },
-        { "stage options", 96000.0, 2, false, stageOptions, 0.8, 0.2, 0.4, moves },
+        { "linked 44.1k", 44100.0, 2, true, 0.8, 0.1, 0.5, kMoves },
+        { "unlinked 96k", 96000.0, 2, false, 0.8, 0.3, 0.7, { { 0.15, limitOn (1) }, { 0.4, reduction (0.95, 0) } } },
+        { "unlinked 48k", 48000.0, 2, false, 0.8, 0.45, 10.0, { { 0.25, limitOn (0) }, { 0.5, reduction (0.3, 1) } } },
     };
 }
 
@@ -264,4 +256,73 @@ TEST (EngineReference, Avx512RegistersLoopMatchesTheReference)
     if (! oc::processorHasWideRegisters())
         GTEST_SKIP() << "this processor has no AVX-512 with 256-bit vectors";
     expectMatch (Loop::wideRegisters);
+}
+
+// The general model's options of the cell and the stage, which the shipped
+// tune leaves off (the engine's loops do not compute them), run in the
+// reference: the output stays finite and bounded, the program compresses
+// hard, and the gain comes back in the silence.
+TEST (EngineReference, TheGeneralModelRunsEveryOption)
+{
+    auto cellOptions = [] (oc::Tune& t) {
+        t.attackShape = 3.0;
+        t.kneeDbExponent = 3.0;
+        t.peakHoldTime = 0.002;
+        t.excessSmoothTime = 0.01;
+        t.transferTime = 0.05;
+        t.decayRelief = 0.3;
+        t.rateLimitDbPerMs = 4.0;
+        t.rateLimitExponent = 2.0;
+    };
+    auto stageOptions = [] (oc::Tune& t) {
+        t.kneeExponent = 3.0;
+        t.followerAttack = 0.001;
+        t.followerRelease = 0.05;
+        t.followerBlend = 0.5;
+        t.crossLowOrder = 3.0;
+        t.crossHighOrder = 1.0;
+        t.stageAsymmetry = 0.1;
+        t.sidechainBleed = 0.2;
+        t.attackSoftLevel = 30.0;
+        t.stepLimitMs = 0.3;
+        t.stepLimitExponent = 2.0;
+    };
+    const Program p { "options", 48000.0, 2, false, 0.8, 0.65, 0.75, kMoves };
+    for (auto options : { +cellOptions, +stageOptions })
+    {
+        oc::Tune tune;
+        options (tune);
+        const auto e = preparedEngine (p);
+        octest::ReferenceEngine ref (e, tune);
+        auto [in, key] = signalsFor (p);
+        const int n = (int) in[0].size();
+        double leastGain = 1.0, peak = 0.0, gainAtSilence = 0.0, gainInQuiet = 0.0;
+        size_t nextEvent = 0;
+        for (int start = 0; start < n; start += 64)
+        {
+            const int len = std::min (64, n - start);
+            while (nextEvent < p.events.size() && (int) (p.events[nextEvent].at * p.fs) <= start)
+                p.events[nextEvent++].change (ref.knobs, ref.active, [&] (double pr, int lane) { ref.setPeakReduction (pr, lane); });
+            const double t = start / p.fs;
+            float* io[2] = { in[0].data() + start, in[1].data() + start };
+            const float* k[2] = { key[0].data() + start, key[1].data() + start };
+            ref.process (io, len, t >= p.keyFrom && t < p.keyTo ? k : nullptr);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                leastGain = std::min (leastGain, ref.lastGain[ch]);
+                for (int i = start; i < start + len; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (in[ch][(size_t) i])) << i;
+                    peak = std::max (peak, (double) std::abs (in[ch][(size_t) i]));
+                }
+            }
+            if (t < 0.42)
+                gainAtSilence = std::min (ref.lastGain[0], ref.lastGain[1]);
+            if (t < 0.52)
+                gainInQuiet = std::min (ref.lastGain[0], ref.lastGain[1]);
+        }
+        EXPECT_LT (leastGain, 0.2);
+        EXPECT_LT (peak, 4.0);
+        EXPECT_GT (gainInQuiet, 1.1 * gainAtSilence);    // 0.1 s into the silence
+    }
 }

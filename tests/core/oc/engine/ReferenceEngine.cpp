@@ -236,8 +236,8 @@ double ReferenceEngine::Band::decimate (double a, double b)
 
 // ---- Setup ----
 
-ReferenceEngine::ReferenceEngine (const oc::RivuradEzer& e)
-    : tune (e.tune), curves (e.curves()), fs (e.fs), numChannels (e.numChannels), link (e.link)
+ReferenceEngine::ReferenceEngine (const oc::RivuradEzer& e, const oc::Tune& t)
+    : tune (t), curves (e.curves()), fs (e.fs), numChannels (e.numChannels), link (e.link)
 {
     os = fs < 64000.0 ? 4 : 2;
     latency = fs < 64000.0 ? 29 : 23;

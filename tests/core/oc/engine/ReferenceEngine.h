@@ -18,14 +18,17 @@ namespace octest
 // output saturation and the curve index use the fast single-precision power
 // and log2 (oc::fastPow, oc::fastLog2) that define those steps.
 //
-// Built from a prepared engine: it reads the public settings (tune, rate,
-// channels, link, curves, knob targets) and derives every coefficient itself.
+// Built from a prepared engine: it reads the public settings (rate, channels,
+// link, curves, knob targets) and derives every coefficient itself, from the
+// engine's tune or from another one. It is the general model: it has every
+// option of the tune, also those the shipped tune leaves off, which the
+// engine's loop does not compute.
 // Tiny filter states are flushed on every oversampled sample (the engine does
 // it every few base samples; the two differ only below 1e-30).
 class ReferenceEngine
 {
 public:
-    explicit ReferenceEngine (const oc::RivuradEzer& prepared);
+    explicit ReferenceEngine (const oc::RivuradEzer& prepared, const oc::Tune& tune = oc::RivuradEzer::tune);
 
     // As RivuradEzer::process.
     void process (float* const* io, int numSamples, const float* const* key);

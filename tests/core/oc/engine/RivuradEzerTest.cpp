@@ -408,9 +408,9 @@ TEST (RivuradEzer, WideRegistersStepTheCellsAlike)
     // Where the processor has AVX-512, an unlinked engine's two cells step side
     // by side in one vector, in code compiled for its thirty-two registers,
     // and hand the steps the pair does not take to the cells' own steps. Each
-    // lane does the AVX2 loop's arithmetic, so the output must agree with that
-    // loop's to its last bits (the compiler fuses products in each loop's own
-    // context), and so must the cells' gains. Two different knob sets and keys
+    // lane does the AVX2 loop's arithmetic, fused multiply-adds included, so
+    // the output must be that loop's bit for bit, and so must the cells'
+    // gains. Two different knob sets and keys
     // keep the cells apart; the level changes make them charge, hold and
     // release, and the quiet stretches let their memories run empty.
     if (! oc::processorHasWideRegisters())
@@ -446,7 +446,7 @@ TEST (RivuradEzer, WideRegistersStepTheCellsAlike)
     for (int ch = 0; ch < 2; ++ch)
     {
         for (int i = 0; i < n; ++i)
-            ASSERT_NEAR (out[0][ch][(size_t) i], out[1][ch][(size_t) i], 1e-6) << ch << " " << i;
-        EXPECT_NEAR (lastGain[0][ch], lastGain[1][ch], 1e-12) << ch;
+            ASSERT_EQ (out[0][ch][(size_t) i], out[1][ch][(size_t) i]) << ch << " " << i;
+        EXPECT_EQ (lastGain[0][ch], lastGain[1][ch]) << ch;
     }
 }
