@@ -115,11 +115,11 @@ void RivuradEzer::run (float* const* io, int numSamples, const float* const* key
 }
 
 #if KESTRA_WIDE_ARITHMETIC
-// The same loop compiled for processors with AVX2 and fused multiply-add. The
-// compiler fuses products with the sums that follow them, which shortens the
-// cell's serial chain; each fused operation rounds once instead of twice, so
-// the output differs from the baseline loop only in the last bits of single
-// precision.
+// The same loop compiled for processors with AVX2 and fused multiply-add. Its
+// source fuses products with the sums that follow them (mulAdd), which
+// shortens the cell's serial chain; each fused operation rounds once instead
+// of twice, so the output differs from the baseline loop only in the last bits
+// of single precision.
 template <int OS, int NC>
 void RivuradEzer::runWide (float* const* io, int numSamples, const float* const* key, bool runComp,
                           bool runLimit) noexcept

@@ -5,14 +5,26 @@
 
 #include <type_traits>
 
+#if KESTRA_WIDE_ARITHMETIC && ! defined(__clang__)
+// Declares the processor's fused multiply-add builtins used below (GCC
+// expands them where the loops compiled for FMA inline them).
+#include <immintrin.h>
+#endif
+
 namespace oc
 {
-// mulAdd<kFused> (a, b, c) is a * b + c, a multiply-add as the loops write
-// it. The loops compiled for processors with FMA (the engine's AVX2 and
-// AVX-512 loops) pass kFused; there the compiler fuses the product with the
-// sum where it sees fit. a is a double or float, or a GCC vector of them (Pair
-// and Quad have overloads next to them); b and c are of a's type or scalars,
-// which are spread over its lanes.
+// mulAdd<kFused> (a, b, c) is a * b + c. With kFused the product is not
+// rounded on its own: one fused multiply-add, for the loops compiled for
+// processors with FMA (the engine's AVX2 and AVX-512 loops); without it the
+// product and the sum each round, as everywhere else.
+//
+// The core is compiled without the compiler's own fusing (-ffp-contract=off),
+// so a loop's arithmetic is what its source says: every fused step is one of
+// these, whatever the code around it, and an edit elsewhere in a loop cannot
+// move its results by a rounding. a is a double or float, or a GCC vector of
+// them (Pair and Quad have overloads next to them); b and c are of a's type or
+// scalars, which are spread over its lanes. Negated forms are these with a
+// negated operand (negation is exact).
 namespace lanes
 {
 #if defined(__GNUC__)
@@ -51,7 +63,43 @@ namespace lanes
     template <bool kFused, typename T>
     KESTRA_INLINE T fusedOrNot (T a, T b, T c) noexcept
     {
-        return a * b + c;
+#if KESTRA_WIDE_ARITHMETIC
+        if constexpr (kFused)
+        {
+            if constexpr (std::is_same<T, double>::value)
+                return __builtin_fma (a, b, c);
+            else if constexpr (std::is_same<T, float>::value)
+                return __builtin_fmaf (a, b, c);
+#if defined(__clang__)
+            // Clang checks the processor's builtins against the function they
+            // are written in, not the loop they end up in: lane by lane, with
+            // the generic builtin, which becomes the instruction there.
+            else
+            {
+                T r {};
+                for (int i = 0; i < (int) (sizeof (T) / sizeof (r[0])); ++i)
+                    r[i] = std::is_same<decltype (+r[0]), double>::value ? __builtin_fma (a[i], b[i], c[i])
+                                                                         : __builtin_fmaf (a[i], b[i], c[i]);
+                return r;
+            }
+#else
+            else if constexpr (std::is_same<T, Double2>::value)
+                return __builtin_ia32_vfmaddpd (a, b, c);
+            else if constexpr (std::is_same<T, Double4>::value)
+                return __builtin_ia32_vfmaddpd256 (a, b, c);
+            else if constexpr (std::is_same<T, Float4>::value)
+                return __builtin_ia32_vfmaddps (a, b, c);
+            else
+                return __builtin_ia32_vfmaddps256 (a, b, c);
+#endif
+        }
+        else
+#else
+        static_assert (! kFused, "fused multiply-adds only in the loops built for FMA");
+#endif
+        {
+            return a * b + c;
+        }
     }
 } // namespace lanes
 
