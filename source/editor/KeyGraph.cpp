@@ -6,6 +6,7 @@
 
 #include "editor/Palette.h"
 #include "oc/key/KeyChain.h"
+#include "plugin/Snapshot.h"
 
 #include <array>
 #include <cmath>
@@ -18,12 +19,6 @@ constexpr double kLn1000 = 6.907755278982137;
 constexpr float kGridK[] { 0.13264666f, 0.23299f, 0.33333334f, 0.46598f, 0.56632334f, 0.6666667f, 0.7993133f, 0.89965665f };
 constexpr float kSideChainThreshold = 1.0e-5f;
 constexpr double kSilenceSeconds = 2.0;
-
-int slopeOf (double choice)
-{
-    static const int kSlopes[] { 6, 12, 24 };
-    return kSlopes[juce::jlimit (0, 2, (int) std::lround (choice))];
-}
 } // namespace
 
 double RivuradEzerPanel::currentSampleRate() const
@@ -41,28 +36,8 @@ double RivuradEzerPanel::keyCurveDb (double hz) const
 
 void RivuradEzerPanel::keyCurve (const double* hz, double* db, int count) const
 {
-    auto value = [this] (const char* id) {
-        auto& p = param (id);
-        return (double) p.convertFrom0to1 (p.getValue());
-    };
-    oc::KeyParams k;
-    const double hp = value ("scHz");
-    k.hpHz = hp >= 20.0 ? hp : 0.0;
-    k.hpSlope = slopeOf (value ("scSlope"));
-    k.lsOn = value ("lsOn") >= 0.5;
-    k.lsHz = value ("lsHz");
-    k.lsDb = value ("lsDb");
-    k.bellOn = value ("bellOn") >= 0.5;
-    k.bellHz = value ("bellHz");
-    k.bellDb = value ("bellDb");
-    k.bellQ = value ("bellQ");
-    k.hsOn = value ("hsOn") >= 0.5;
-    k.hsHz = value ("hsHz");
-    k.hsDb = value ("hsDb");
-    k.lpOn = value ("lpOn") >= 0.5;
-    k.lpHz = value ("lpHz");
-    k.lpSlope = slopeOf (value ("lpSlope"));
-    k.emphDb = value ("emph");
+    // The settings the compressor's key chains are loaded with.
+    const auto k = params::keyParams (processor.values());
 
     // A fresh chain, prepared and set the way the compressor sets up its own.
     oc::KeyChain chain;
