@@ -18,11 +18,11 @@ mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/KESTRA.vst3" "$HOME/.lv2/KESTRA.lv2"
 cp -R "$artefacts/VST3/KESTRA.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/KESTRA.lv2" "$HOME/.lv2/"
-# Hosts keep the user's own presets in the same folder, so the factory files
-# are copied over their old selves and nothing else there is touched.
+# Hosts keep the user's own presets in the same folder: the preset tool writes
+# the factory files over their old selves, side by side, and removes only the
+# factory copies that earlier versions put into a folder per category.
 vst3presets="$HOME/.vst3/presets/VANTO/KESTRA"
-mkdir -p "$vst3presets"
-cp -R build/release/presets/vst3/. "$vst3presets/"
+build/release/kestra-presets --install-vst3 "$vst3presets"
 
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/KESTRA.vst3"
