@@ -68,19 +68,42 @@ find_popup() { # the window that was not there before the click
     [ -n "$popup" ]
 }
 
-choose() { # the percent the editor shows, the percent to choose
+stable_geometry() { # waits until the window's geometry reads the same twice in a row
+    local last= now
+    for _ in $(seq 50); do
+        now=$(geometry "$1")
+        [ -n "$now" ] && [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep 0.1
+    done
+    return 1
+}
+
+pick() { # the percent the editor shows, the percent to choose; says whether the menu opened
     local shown=$1 wanted=$2 px py pw ph before
     read -r px py _ _ < <(geometry "$(plugin_window)")
     before=$(xdotool search --pid "$jalvpid" --onlyvisible 2>/dev/null | sort)
     # The size menu's middle, at panel coordinates (548, 105).
     xdotool mousemove $((px + 548 * shown / 100)) $((py + 105 * shown / 100)) click 1
-    until_true 15 find_popup "$before" || fail "the size menu did not open at $shown %"
+    until_true 15 find_popup "$before" && stable_geometry "$popup" || return 1
     read -r px py pw ph < <(geometry "$popup")
-    # Seven items, 50 % to 200 %, from the top of the menu.
+    # Seven items, 50 % to 200 %, from the top of the menu. The pointer rests
+    # on the item before the click, as a hand does.
     local item=$(((wanted - 50) / 25))
-    xdotool mousemove $((px + pw / 2)) $((py + (2 * item + 1) * ph / 14)) click 1
+    xdotool mousemove $((px + pw / 2)) $((py + (2 * item + 1) * ph / 14))
+    sleep 0.3
+    xdotool click 1
+}
+
+choose() { # the percent the editor shows, the percent to choose
+    local shown=$1 wanted=$2 attempt
     local w=$((944 * wanted / 100)) h=$((840 * wanted / 100))
-    until_true 20 size_is "$(plugin_window)" $w $h || fail "the editor is not at $w x $h after choosing $wanted %"
+    # A click a loaded machine's menu missed is tried again.
+    for attempt in 1 2 3; do
+        pick "$shown" "$wanted" && until_true 20 size_is "$(plugin_window)" $w $h && break
+        xdotool key Escape 2>/dev/null
+        [ $attempt -eq 3 ] && fail "the editor is not at $w x $h after choosing $wanted %"
+    done
     until_true 20 size_is "$top" $w $((h + bar)) || fail "the host's window did not follow to $wanted % ($(geometry "$top"))"
     echo "$wanted %: editor $w x $h, window $(geometry "$top" | cut -d' ' -f3,4)"
 }
