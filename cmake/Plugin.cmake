@@ -108,6 +108,19 @@ function(kestra_link_plugin_code target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Kestra,COMPILE_DEFINITIONS>)
 endfunction()
 
+# The Standalone is a JACK client (named after the plug-in) as well as an ALSA
+# application. JACK support lives in JUCE's audio-device module alone, so it
+# is switched on for that one source file; JACK itself is loaded at run time.
+if(TARGET Kestra_Standalone)
+    get_target_property(kestra_device_sources juce::juce_audio_devices INTERFACE_SOURCES)
+    foreach(source IN LISTS kestra_device_sources)
+        if(source MATCHES "juce_audio_devices/juce_audio_devices\\.cpp$")
+            set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS
+                JUCE_JACK=1 "JUCE_JACK_CLIENT_NAME=\"KESTRA\"")
+        endif()
+    endforeach()
+endif()
+
 # The LV2 bundle as JUCE's helper writes it, finished for hosts (the UI's
 # resizing where they read it, the maintainer's metadata); before the presets
 # are added to it.
