@@ -25,12 +25,12 @@ juce::PropertiesFile::Options prefOptions()
 
 RivuradEzerEditor::RivuradEzerEditor (RivuradEzerProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      audioProcessor (p),
       panel (p, [this] (int percent) { applyScale (percent); })
 {
     setName ("KESTRA  OPTICAL COMPRESSOR");
 
-    int start = processor.state().state.getProperty ("uiSize", 0);
+    int start = audioProcessor.state().state.getProperty ("uiSize", 0);
     if (start < 1)
         start = juce::PropertiesFile (prefOptions()).getIntValue ("uiSize", 100);
 
@@ -74,8 +74,8 @@ void RivuradEzerEditor::resized()
     if (menu.getSelectedId() == 0)
         menu.setText (juce::String (percent) + " %", juce::dontSendNotification);
 
-    if ((int) processor.state().state.getProperty ("uiSize", 0) != percent)
-        processor.setStateProperty ("uiSize", percent);
+    if ((int) audioProcessor.state().state.getProperty ("uiSize", 0) != percent)
+        audioProcessor.setStateProperty ("uiSize", percent);
 }
 
 void RivuradEzerEditor::applyScale (int percent)

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "editor/Panel.h"
+#include "editor/PanelGeometry.h"
 
 // The editor window. It holds the panel, which is always laid out at its
 // design size of 944 x 840, and shows it at 50 % to 200 % by scaling it with
@@ -27,7 +28,7 @@ public:
 private:
     void applyScale (int percent);
 
-    RivuradEzerProcessor& processor;
+    RivuradEzerProcessor& audioProcessor;
     RivuradEzerPanel panel;
     bool applyingSize = false;
     bool sizeChosenByUser = false;

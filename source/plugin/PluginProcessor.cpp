@@ -1,7 +1,5 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
-
 namespace
 {
 // Milliseconds that count as "recently": a reset this soon after switching
@@ -148,11 +146,6 @@ void RivuradEzerProcessor::setCurrentProgram (int index)
 {
     if (lv2 && index == 0)
         choosePreset (1);
-}
-
-juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()
-{
-    return new RivuradEzerEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
