@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "plugin/StandaloneProcessor.h"
+
 namespace
 {
 // Milliseconds that count as "recently": a reset this soon after switching
@@ -150,5 +152,9 @@ void RivuradEzerProcessor::setCurrentProgram (int index)
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // The Standalone application feeds the main input bus alone; its
+    // processor brings the side chain in on that bus's third and fourth inputs.
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone)
+        return new StandaloneProcessor();
     return new RivuradEzerProcessor();
 }
