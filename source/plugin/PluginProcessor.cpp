@@ -1,6 +1,5 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "plugin/StandaloneProcessor.h"
 
 namespace
@@ -149,11 +148,6 @@ void RivuradEzerProcessor::setCurrentProgram (int index)
 {
     if (lv2 && index == 0)
         choosePreset (1);
-}
-
-juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()
-{
-    return new RivuradEzerEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -63,6 +63,8 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool hasEditor() const override { return true; }
+    // Defined beside the editor (source/editor/CreateEditor.cpp), so that the
+    // processor's own files need nothing of it.
     juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }

@@ -9,16 +9,13 @@ using namespace editor_test;
 
 namespace
 {
-struct KeyGraphTest : ::testing::Test
+struct KeyGraphTest : EditorRig
 {
-    RivuradEzerProcessor processor;
-    std::unique_ptr<RivuradEzerEditor> editor = std::make_unique<RivuradEzerEditor> (processor);
-    RivuradEzerPanel& panel = editor->getPanel();
     oc::MeterFeed& feed = processor.meters();
-    double now = 1000.0;
+    const KeyGraph& graph() { return panel.key().graph(); }
+    const SideChainWarning& warning() { return panel.key().warning(); }
 
     void SetUp() override { panel.tick (now); }
-    void tick (double dt = 0.016) { panel.tick (now += dt); }
     void set (const juce::String& id, float plain)
     {
         auto& p = param (processor, id);
@@ -45,7 +42,7 @@ TEST_F (KeyGraphTest, CurveFollowsTheKeyFilterAndStaysInsideTheGraph)
     const int middle = panel.graphBounds().getHeight() / 2;
     for (double hz : { 30.0, 300.0, 3000.0, 15000.0 })
     {
-        EXPECT_NEAR (panel.keyCurveDb (hz), 0.0, 1e-6) << hz;
+        EXPECT_NEAR (graph().curveDb (hz), 0.0, 1e-6) << hz;
         const auto rows = curveRows (columnOf (hz));
         ASSERT_FALSE (rows.empty()) << hz;
         EXPECT_NEAR ((rows.front() + rows.back()) / 2.0, middle, 1.5) << hz;
@@ -53,16 +50,16 @@ TEST_F (KeyGraphTest, CurveFollowsTheKeyFilterAndStaysInsideTheGraph)
 
     // The high-pass starts at 20 Hz: 19 is off.
     set ("scHz", 19.0f);
-    EXPECT_NEAR (panel.keyCurveDb (20.0), 0.0, 1e-6);
+    EXPECT_NEAR (graph().curveDb (20.0), 0.0, 1e-6);
     set ("scHz", 20.0f);
-    EXPECT_LT (panel.keyCurveDb (20.0), -2.5);
+    EXPECT_LT (graph().curveDb (20.0), -2.5);
 
     // A response beyond +24 dB is drawn along the top edge.
     set ("scHz", 0.0f);
     set ("hsOn", 1.0f);
     set ("hsDb", param (processor, "hsDb").getNormalisableRange().end);
     set ("emph", 12.0f);
-    ASSERT_GT (panel.keyCurveDb (19000.0), 24.0);
+    ASSERT_GT (graph().curveDb (19000.0), 24.0);
     const auto rows = curveRows (columnOf (19000.0));
     ASSERT_FALSE (rows.empty());
     EXPECT_LE (rows.back(), 2);
@@ -81,7 +78,7 @@ TEST_F (KeyGraphTest, FullScaleSineReadsAboutZeroDbAndPeaksFallSlowly)
         feed.keyRingPos.store (1234, std::memory_order_release);
         tick();
         tick();
-        const auto& db = panel.spectrum();
+        const auto& db = graph().spectrum();
         const auto peak = std::max_element (db.begin(), db.end());
         EXPECT_NEAR ((double) (peak - db.begin()), c.hz * 2048 / 48000, 1.0) << c.hz;
         EXPECT_GE (*peak, c.low) << c.hz;
@@ -90,16 +87,16 @@ TEST_F (KeyGraphTest, FullScaleSineReadsAboutZeroDbAndPeaksFallSlowly)
     }
 
     std::fill (std::begin (feed.keyRing), std::end (feed.keyRing), 0.0f);
-    const float top = *std::max_element (panel.spectrum().begin(), panel.spectrum().end());
+    const float top = *std::max_element (graph().spectrum().begin(), graph().spectrum().end());
     tick();
     tick();
-    EXPECT_NEAR (*std::max_element (panel.spectrum().begin(), panel.spectrum().end()), top - 1.2f, 1e-4);
+    EXPECT_NEAR (*std::max_element (graph().spectrum().begin(), graph().spectrum().end()), top - 1.2f, 1e-4);
 
     // The history view stops the analysis.
     panel.setView (1);
     tick();
     tick();
-    EXPECT_NEAR (*std::max_element (panel.spectrum().begin(), panel.spectrum().end()), top - 1.2f, 1e-4);
+    EXPECT_NEAR (*std::max_element (graph().spectrum().begin(), graph().spectrum().end()), top - 1.2f, 1e-4);
 }
 
 TEST_F (KeyGraphTest, SideChainWarningAppearsChangesAndClearsOnTime)
@@ -117,18 +114,18 @@ TEST_F (KeyGraphTest, SideChainWarningAppearsChangesAndClearsOnTime)
     // EXT KEY off: no warning whatever the side chain does.
     for (int i = 0; i < 20; ++i)
         tick();
-    EXPECT_FALSE (panel.keyWarningShown());
+    EXPECT_FALSE (warning().shown());
 
     // On with no side-chain bus: the warning within about 0.1 s, and red.
     set ("extKey", 1.0f);
     double waited = 0.0;
-    while (! panel.keyWarningShown() && waited < 1.0)
+    while (! warning().shown() && waited < 1.0)
     {
         tick();
         waited += 0.016;
     }
     EXPECT_LE (waited, 0.1);
-    EXPECT_TRUE (panel.keyWarningNoInput());
+    EXPECT_TRUE (warning().noInput());
     EXPECT_EQ (ext.findColour (juce::TextButton::buttonOnColourId), palette::kRed);
     EXPECT_TRUE (redDrawn());
 
@@ -137,22 +134,22 @@ TEST_F (KeyGraphTest, SideChainWarningAppearsChangesAndClearsOnTime)
     feed.keyPresent.store (true);
     for (int i = 0; i < 6; ++i)
         tick();
-    EXPECT_TRUE (panel.keyWarningShown());
-    EXPECT_FALSE (panel.keyWarningNoInput());
+    EXPECT_TRUE (warning().shown());
+    EXPECT_FALSE (warning().noInput());
     feed.keyPeak.store (1.0e-5f);
     for (int i = 0; i < 6; ++i)
         tick();
-    EXPECT_TRUE (panel.keyWarningShown());
+    EXPECT_TRUE (warning().shown());
     feed.keyPeak.store (1.1e-5f);
     for (int i = 0; i < 6; ++i)
         tick();
-    EXPECT_FALSE (panel.keyWarningShown());
+    EXPECT_FALSE (warning().shown());
     EXPECT_EQ (ext.findColour (juce::TextButton::buttonOnColourId), palette::kAccent);
     EXPECT_FALSE (redDrawn());
 
     // Signal stops: the warning returns 2 s after the last sample seen.
     const double lastSeen = now;
-    while (! panel.keyWarningShown() && now - lastSeen < 5.0)
+    while (! warning().shown() && now - lastSeen < 5.0)
         tick();
     EXPECT_GT (now - lastSeen, 2.0);
     EXPECT_LT (now - lastSeen, 2.0 + 0.1);
@@ -161,5 +158,5 @@ TEST_F (KeyGraphTest, SideChainWarningAppearsChangesAndClearsOnTime)
     set ("extKey", 0.0f);
     for (int i = 0; i < 6; ++i)
         tick();
-    EXPECT_FALSE (panel.keyWarningShown());
+    EXPECT_FALSE (warning().shown());
 }
