@@ -23,8 +23,8 @@ RivuradEzerPanel::RivuradEzerPanel (RivuradEzerProcessor& p, std::function<void 
       unit1 (0, p.state(), p.meters()),
       unit2 (1, p.state(), p.meters()),
       mix (ParameterKnob::Kind::unit, p.state(), params::mix, "MIX"),
-      keySection (MeterSource { p.meters(), [&p] { return p.getSampleRate(); } }, p.state(),
-                  [this] (int view) { setView (view); }),
+      keySection (MeterSource { p.meters(), [&p] { return p.getSampleRate(); } },
+                  [&p] { return params::keyParams (p.values()); }, p.state(), [this] (int view) { setView (view); }),
       strip (p.state()),
       modeRow (p.state(), [this] (int mode) { stereoChanged (mode); }, [this] (int mode) { meterChanged (mode); })
 {

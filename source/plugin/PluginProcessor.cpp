@@ -31,22 +31,14 @@ RivuradEzerProcessor::RivuradEzerProcessor()
     {
         auto* p = apvts.getParameter (params::idOf (i));
         jassert (p != nullptr && p->getParameterIndex() == i);
-        knobs[(size_t) i] = RawParam { apvts.getRawParameterValue (params::idOf (i)),
-                                       p->convertFrom0to1 (p->getDefaultValue()) };
+        raw[(size_t) i] = apvts.getRawParameterValue (params::idOf (i));
         if (params::at (i).tracked && p->isAutomatable())
             tracked.push_back (p);
     }
-    for (size_t i = 0; i < tesselRaw.size(); ++i)
-        stage.params[i] = tesselRaw[i] = knobs[(size_t) tsst::kFirst + i].value;
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::idOf (params::bypass)));
     jassert (bypassParam != nullptr);
 
-    other = sound();
-    later.callback = [this]
-    {
-        gestureOpen = false;
-        abMark();
-    };
+    history.start (sound());
     addListener (this);
 
     // The LV2 host hears of the starting values once audio runs.
@@ -60,19 +52,14 @@ RivuradEzerProcessor::RivuradEzerProcessor()
 RivuradEzerProcessor::~RivuradEzerProcessor()
 {
     removeListener (this);
-    later.cancelPendingUpdate();
-    later.callback = nullptr;
 }
 
-RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
+params::Values RivuradEzerProcessor::values() const noexcept
 {
-    Sound s;
-    s.values.reserve (tracked.size());
-    for (auto* p : tracked)
-        s.values.push_back (p->getValue());
-    const juce::ScopedLock lock (snapshotLock);
-    s.preset = presetName;
-    return s;
+    params::Values v;
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = raw[i]->load (std::memory_order_relaxed);
+    return v;
 }
 
 double RivuradEzerProcessor::nowMs() noexcept
@@ -107,8 +94,9 @@ void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     channels = juce::jlimit (1, 2, inputChannels);
 
     // The compressor sizes every buffer here, at least 64 samples long, and
-    // loads the key chains with the settings just copied.
-    setKnobs (bypassParam->get() == false);
+    // loads the key chains with the settings just read.
+    const auto snapshot = params::decode (values(), ! bypassParam->get());
+    comp.settings = snapshot.compressor;
     comp.prepare (sampleRate, channels, samplesPerBlock);
 
     // The engine's oversampling delay is the whole latency.
@@ -117,7 +105,7 @@ void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     // The equaliser adds no latency. Its engine takes the fixed designs of
     // this rate and designs the current knob bands in full.
-    stage.prepare (sampleRate, channels < 2 ? 1 : 2);
+    stage.prepare (sampleRate, channels < 2 ? 1 : 2, snapshot.equaliser);
 }
 
 void RivuradEzerProcessor::reset()
@@ -138,7 +126,7 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
     // during playback the audio thread designs them itself, and while a state
     // loads, the load asks once at its end.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        stage.parameterChanged();
+        stage.settingChanged (params::equaliser (values()));
 }
 
 // The LV2 wrapper restores a state that names the program instead of

@@ -4,6 +4,8 @@
 #include "editor/Palette.h"
 
 #include <cmath>
+#include <complex>
+#include <vector>
 
 using namespace editor_test;
 
@@ -159,4 +161,82 @@ TEST_F (KeyGraphTest, SideChainWarningAppearsChangesAndClearsOnTime)
     for (int i = 0; i < 6; ++i)
         tick();
     EXPECT_FALSE (warning().shown());
+}
+
+// The curve drawn is the filter heard. With KEY LISTEN on and the equaliser
+// out, the processor's output is its key chain's output, so a steady
+// multi-tone through it measures the chain's response at each tone; the
+// graph's curve must give the same at every tone, for every key setting in
+// the table (the high-pass's 20 Hz "off", each slope, each band, emphasis).
+TEST (KeyGraphHeard, CurveAgreesWithTheKeyChainHeard)
+{
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 441;
+    constexpr int kSettle = 22050, kWindow = 44100;  // a window of 1 s: the tones fall on its bins
+    const double tones[] = { 30, 61, 125, 250, 501, 1000, 1999, 4001, 8000, 15000 };
+    constexpr double kToneAmp = 0.02;
+
+    struct Setting { const char* id; float plain; };
+    struct Case { const char* what; std::vector<Setting> settings; };
+    const Case cases[] = {
+        { "everything off", {} },
+        { "high-pass just below 20 Hz is off", { { "scHz", 19.9f }, { "scSlope", 2 } } },
+        { "high-pass at 20 Hz, 24 dB", { { "scHz", 20.0f }, { "scSlope", 2 } } },
+        { "high-pass 150 Hz, 6 dB", { { "scHz", 150.0f }, { "scSlope", 0 } } },
+        { "high-pass 400 Hz, 12 dB, emphasis", { { "scHz", 400.0f }, { "scSlope", 1 }, { "emph", 6.0f } } },
+        { "low shelf", { { "lsOn", 1 }, { "lsHz", 200.0f }, { "lsDb", -12.0f } } },
+        { "bell", { { "bellOn", 1 }, { "bellHz", 2500.0f }, { "bellDb", 9.0f }, { "bellQ", 3.0f } } },
+        { "high shelf", { { "hsOn", 1 }, { "hsHz", 6000.0f }, { "hsDb", -8.0f } } },
+        { "low-pass 3 kHz, 6 dB", { { "lpOn", 1 }, { "lpHz", 3000.0f }, { "lpSlope", 0 } } },
+        { "emphasis alone", { { "emph", 12.0f } } },
+        { "everything on", { { "scHz", 80.0f }, { "scSlope", 1 }, { "lsOn", 1 }, { "lsDb", 5.0f }, { "bellOn", 1 },
+                             { "bellHz", 700.0f }, { "bellDb", -6.0f }, { "bellQ", 0.7f }, { "hsOn", 1 },
+                             { "hsDb", 4.0f }, { "lpOn", 1 }, { "lpHz", 12000.0f }, { "lpSlope", 2 },
+                             { "emph", 3.0f } } },
+    };
+
+    std::vector<float> in (kSettle + kWindow);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        double x = 0.0;
+        for (double hz : tones)
+            x += kToneAmp * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / kRate);
+        in[i] = (float) x;
+    }
+
+    for (const auto& c : cases)
+    {
+        RivuradEzerProcessor processor;
+        for (const auto& s : c.settings)
+            automate (processor, s.id, param (processor, s.id).convertTo0to1 (s.plain));
+        automate (processor, "listen", 1.0f);
+        automate (processor, "tsOn", 0.0f);
+        processor.setRateAndBufferSizeDetails (kRate, kBlock);
+        processor.prepareToPlay (kRate, kBlock);
+
+        std::vector<float> out (in.size());
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+        for (size_t pos = 0; pos < in.size(); pos += kBlock)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, in.data() + pos, kBlock);
+            processor.processBlock (buffer, midi);
+            std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock, out.begin() + (long) pos);
+        }
+
+        RivuradEzerEditor editor (processor);
+        for (double hz : tones)
+        {
+            std::complex<double> sum;
+            for (int i = 0; i < kWindow; ++i)
+                sum += (double) out[(size_t) (kSettle + i)] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz * i / kRate);
+            const double heardDb = 20.0 * std::log10 (2.0 * std::abs (sum) / kWindow / kToneAmp);
+            const double drawnDb = editor.getPanel().key().graph().curveDb (hz);
+            if (drawnDb > -60.0)
+                EXPECT_NEAR (drawnDb, heardDb, 0.05) << c.what << ", " << hz << " Hz";
+            else
+                EXPECT_LT (heardDb, -55.0) << c.what << ", " << hz << " Hz";
+        }
+    }
 }

@@ -188,12 +188,16 @@ std::vector<int> columnsWith (const juce::Image& image, juce::Colour colour, int
 } // namespace
 
 // A reopened editor draws an empty history that fills from the right; Stereo
-// draws one filled curve, DUAL L/R a second line and the L / R legend.
+// draws one filled curve, DUAL L/R a second line and the L / R legend. The
+// audio thread fills the history and key rings only while an editor is open.
 TEST_F (MeterTest, HistoryFillsFromTheRightWithOneOrTwoCurves)
 {
-    writeHistory (0, 3000);  // while no editor was open
+    EXPECT_TRUE (feed.grRingOn.load() && feed.keyRingOn.load());
     editor.reset();
+    EXPECT_FALSE (feed.grRingOn.load() || feed.keyRingOn.load());
+    writeHistory (0, 3000);  // while no editor was open
     editor = std::make_unique<RivuradEzerEditor> (processor);
+    EXPECT_TRUE (feed.grRingOn.load() && feed.keyRingOn.load());
     auto& reopened = editor->getPanel();
     reopened.setView (1);
     reopened.tick (now);

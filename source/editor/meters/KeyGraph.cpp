@@ -1,7 +1,6 @@
 #include "editor/meters/KeyGraph.h"
 
 #include "editor/Palette.h"
-#include "editor/controls/Parameters.h"
 #include "editor/meters/GraphFrame.h"
 #include "oc/key/KeyChain.h"
 
@@ -14,15 +13,10 @@ namespace
 {
 constexpr double kLn1000 = 6.907755278982137;
 constexpr float kGridK[] { 0.13264666f, 0.23299f, 0.33333334f, 0.46598f, 0.56632334f, 0.6666667f, 0.7993133f, 0.89965665f };
-
-int slopeOf (double choice)
-{
-    static const int kSlopes[] { 6, 12, 24 };
-    return kSlopes[juce::jlimit (0, 2, (int) std::lround (choice))];
-}
 } // namespace
 
-KeyGraph::KeyGraph (MeterSource s, juce::AudioProcessorValueTreeState& p) : source (std::move (s)), parameters (p)
+KeyGraph::KeyGraph (MeterSource s, std::function<oc::KeyParams()> settings)
+    : source (std::move (s)), keySettings (std::move (settings))
 {
     setInterceptsMouseClicks (false, false);
     source.feed.keyRingOn.store (true, std::memory_order_relaxed);
@@ -42,28 +36,7 @@ double KeyGraph::curveDb (double hz) const
 
 void KeyGraph::curve (const double* hz, double* db, int count) const
 {
-    auto value = [this] (params::Index index) {
-        auto& p = parameterAt (parameters, index);
-        return (double) p.convertFrom0to1 (p.getValue());
-    };
-    oc::KeyParams k;
-    const double hp = value (params::scHz);
-    k.hpHz = hp >= 20.0 ? hp : 0.0;
-    k.hpSlope = slopeOf (value (params::scSlope));
-    k.lsOn = value (params::lsOn) >= 0.5;
-    k.lsHz = value (params::lsHz);
-    k.lsDb = value (params::lsDb);
-    k.bellOn = value (params::bellOn) >= 0.5;
-    k.bellHz = value (params::bellHz);
-    k.bellDb = value (params::bellDb);
-    k.bellQ = value (params::bellQ);
-    k.hsOn = value (params::hsOn) >= 0.5;
-    k.hsHz = value (params::hsHz);
-    k.hsDb = value (params::hsDb);
-    k.lpOn = value (params::lpOn) >= 0.5;
-    k.lpHz = value (params::lpHz);
-    k.lpSlope = slopeOf (value (params::lpSlope));
-    k.emphDb = value (params::emph);
+    const auto k = keySettings();
 
     // A fresh chain, prepared and set the way the compressor sets up its own.
     oc::KeyChain chain;

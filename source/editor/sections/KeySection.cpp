@@ -4,9 +4,9 @@
 #include "editor/PanelBoxes.h"
 #include "editor/controls/ControlStyle.h"
 
-KeySection::KeySection (MeterSource source, juce::AudioProcessorValueTreeState& state,
-                        std::function<void (int)> onViewChosen)
-    : keyGraph (source, state), historyView (source), sideChainWarning (source.feed), keyColumns (state)
+KeySection::KeySection (MeterSource source, std::function<oc::KeyParams()> keySettings,
+                        juce::AudioProcessorValueTreeState& state, std::function<void (int)> onViewChosen)
+    : keyGraph (source, std::move (keySettings)), historyView (source), sideChainWarning (source.feed), keyColumns (state)
 {
     setInterceptsMouseClicks (false, true);
     addChildComponent (keyGraph);

@@ -17,8 +17,11 @@
 class KeySection : public juce::Component
 {
 public:
-    // onViewChosen: a click on SPECTRUM (0) or GR HISTORY (1).
-    KeySection (MeterSource, juce::AudioProcessorValueTreeState&, std::function<void (int view)> onViewChosen);
+    // keySettings: what the compressor's key chains are loaded with (the
+    // graph draws their response); onViewChosen: a click on SPECTRUM (0) or
+    // GR HISTORY (1).
+    KeySection (MeterSource, std::function<oc::KeyParams()> keySettings, juce::AudioProcessorValueTreeState&,
+                std::function<void (int view)> onViewChosen);
 
     // Shows a view: 0 the spectrum and key curve, 1 the gain-reduction history.
     void showView (int view);

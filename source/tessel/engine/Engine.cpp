@@ -1,5 +1,6 @@
 #include "tessel/engine/Engine.h"
 
+#include "dsp/Constants.h"
 #include "tessel/model/BaryRows.h"
 #include "tessel/DesignStandIn.h"
 #include "tessel/Predesign.h"
@@ -11,7 +12,7 @@ namespace tessel
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using dsp::kPi;
 
 int64_t roundSamples (double seconds, double fs)
 {
