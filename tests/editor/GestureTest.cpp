@@ -41,9 +41,9 @@ struct GestureTest : EditorRig
     // the host as gestures of their own, which are not counted.)
     void expectOneUndoStep (const char* id, float before, float after)
     {
-        processor.undo();
+        processor.compare().undo();
         EXPECT_NEAR (value (id), before, 1e-6f) << id << ": undo";
-        processor.redo();
+        processor.compare().redo();
         EXPECT_NEAR (value (id), after, 1e-6f) << id << ": redo";
         settle();
         host.take();
