@@ -127,4 +127,51 @@ void BM_StageWorstBlock64 (benchmark::State& state)
     state.counters["p999_pct_of_block"] = 100.0 * times[(size_t) (0.999 * (double) (times.size() - 1))] / block;
 }
 BENCHMARK (BM_StageWorstBlock64)->Iterations (3)->Unit (benchmark::kMillisecond);
+
+// 0 at t = 0, 1 half a period later, 0 again after a whole period.
+double triangle (double t, double period)
+{
+    const double phase = std::fmod (t / period, 1.0);
+    return phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase;
+}
+
+// Host blocks of 64 samples at 48 kHz, static (arg 0) or with the three gain
+// knobs automated as a host does it, one value per block: mid, high and low
+// gain on triangles of 3, 1.7 and 5 seconds. Each iteration plays 10 seconds.
+// "core_pct" is the mean share of a core; "p999_pct_of_block" and
+// "worst_pct_of_block" are the 99.9th-percentile and the slowest block, in
+// percent of the block's duration (1.33 ms), from the thread's CPU time.
+void BM_StageBlock64 (benchmark::State& state)
+{
+    const bool automated = state.range (0) != 0;
+    Stage s (48000.0, 64);
+    const int blocks = 10 * 48000 / 64;
+    std::vector<double> times;
+    times.reserve ((size_t) blocks * 8);
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < blocks; ++k)
+        {
+            if (automated)
+            {
+                const double t = (double) s.pos / s.fs;
+                s.v[TesselStage::midGain].store ((float) triangle (t, 3.0));
+                s.v[TesselStage::hfGain].store ((float) triangle (t, 1.7));
+                s.v[TesselStage::lfGain].store ((float) triangle (t, 5.0));
+            }
+            const double t0 = threadMicros();
+            s.run();
+            const double us = threadMicros() - t0;
+            times.push_back (us);
+            total += us;
+        }
+    }
+    std::sort (times.begin(), times.end());
+    const double block = 64.0 / 48000.0 * 1.0e6;
+    state.counters["core_pct"] = 100.0 * total / ((double) times.size() * block);
+    state.counters["p999_pct_of_block"] = 100.0 * times[(size_t) (0.999 * (double) (times.size() - 1))] / block;
+    state.counters["worst_pct_of_block"] = 100.0 * times.back() / block;
+}
+BENCHMARK (BM_StageBlock64)->ArgName ("automated")->Arg (0)->Arg (1)->Iterations (2)->Unit (benchmark::kMillisecond);
 } // namespace
