@@ -3,6 +3,7 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/JuceSystemLibs.cmake)
 
 set(KESTRA_LV2_URI "https://vanto.audio/plugins/kestra")
+set(KESTRA_HOMEPAGE "https://vanto.audio")
 
 if(NOT KESTRA_WITH_PLUGIN)
     # Only the shared code is built, for the fuzzer; JUCE wants one format
@@ -17,7 +18,7 @@ endif()
 juce_add_plugin(Kestra
     PRODUCT_NAME "KESTRA"
     COMPANY_NAME "VANTO"
-    COMPANY_WEBSITE "https://vanto.audio"
+    COMPANY_WEBSITE "${KESTRA_HOMEPAGE}"
     BUNDLE_ID "audio.vanto.kestra"
     PLUGIN_MANUFACTURER_CODE Vnto
     PLUGIN_CODE Kstr
@@ -106,6 +107,29 @@ function(kestra_link_plugin_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Kestra,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Kestra,COMPILE_DEFINITIONS>)
 endfunction()
+
+# The Standalone is a JACK client (named after the plug-in) as well as an ALSA
+# application. JACK support lives in JUCE's audio-device module alone, so it
+# is switched on for that one source file; JACK itself is loaded at run time.
+if(TARGET Kestra_Standalone)
+    get_target_property(kestra_device_sources juce::juce_audio_devices INTERFACE_SOURCES)
+    foreach(source IN LISTS kestra_device_sources)
+        if(source MATCHES "juce_audio_devices/juce_audio_devices\\.cpp$")
+            set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS
+                JUCE_JACK=1 "JUCE_JACK_CLIENT_NAME=\"KESTRA\"")
+        endif()
+    endforeach()
+endif()
+
+# The LV2 bundle as JUCE's helper writes it, finished for hosts (the UI's
+# resizing where they read it, the maintainer's metadata); before the presets
+# are added to it.
+if(TARGET Kestra_LV2)
+    add_custom_command(TARGET Kestra_LV2 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Kestra_LV2> -DHOMEPAGE=${KESTRA_HOMEPAGE}
+                -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake
+        VERBATIM)
+endif()
 
 # The factory presets for hosts' own preset browsers (LV2 bundle, VST3 files).
 if(KESTRA_WITH_PLUGIN)

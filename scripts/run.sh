@@ -13,22 +13,7 @@ export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j"$(nproc)" --target Kestra_VST3 Kestra_LV2 Kestra_Standalone kestra_presets kestra-render
 
-artefacts=build/release/Kestra_artefacts/Release
-mkdir -p "$HOME/.vst3" "$HOME/.lv2"
-rm -rf "$HOME/.vst3/KESTRA.vst3" "$HOME/.lv2/KESTRA.lv2"
-cp -R "$artefacts/VST3/KESTRA.vst3" "$HOME/.vst3/"
-cp -R "$artefacts/LV2/KESTRA.lv2" "$HOME/.lv2/"
-# Hosts keep the user's own presets in the same folder, so the factory files
-# are copied over their old selves and nothing else there is touched.
-vst3presets="$HOME/.vst3/presets/VANTO/KESTRA"
-mkdir -p "$vst3presets"
-cp -R build/release/presets/vst3/. "$vst3presets/"
-
-echo "Installed:"
-echo "  VST3        $HOME/.vst3/KESTRA.vst3"
-echo "  LV2         $HOME/.lv2/KESTRA.lv2 (with the factory presets)"
-echo "  Presets     $vst3presets (VST3)"
-echo "  Standalone  $PWD/$artefacts/Standalone/KESTRA"
+bash scripts/install.sh build/release
 
 echo
 echo "Rendering the built-in demo through Kestra:"

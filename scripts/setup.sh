@@ -21,6 +21,8 @@ packages=(
     jalv jackd2
     # lv2info and lv2ls, which read the built bundle and its presets as a host does
     lilv-utils
+    # a real host for both formats: Ardour 7 (ardour7-lua runs its sessions headless)
+    ardour
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "editor/UserSettings.h"
 
 namespace
 {
@@ -6,41 +7,51 @@ int designPixels (int percent, int design)
 {
     return juce::roundToInt ((double) (percent * design) / 100.0);
 }
+
+constexpr int kCornerSize = 18;
 } // namespace
 
-juce::PropertiesFile::Options prefOptions()
+void RivuradEzerEditor::Corner::mouseDown (const juce::MouseEvent& e)
 {
-    juce::PropertiesFile::Options o;
-    o.applicationName = "RivuradEZER";
-    o.filenameSuffix = "settings";
-    o.folderName = "VANTO";
-    o.osxLibrarySubFolder = "Application Support";
-    o.commonToAllUsers = false;
-    o.ignoreCaseOfKeyNames = false;
-    o.doNotSave = false;
-    o.millisecondsBeforeSaving = 3000;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    return o;
+    held = true;
+    juce::ResizableCornerComponent::mouseDown (e);
+}
+
+void RivuradEzerEditor::Corner::mouseUp (const juce::MouseEvent& e)
+{
+    juce::ResizableCornerComponent::mouseUp (e);
+    held = false;
 }
 
 RivuradEzerEditor::RivuradEzerEditor (RivuradEzerProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      panel (p, [this] (int percent) { applyScale (percent); })
+      panel (p, [this] (int percent) { applyScale (percent); }),
+      corner (this, &limits)
 {
     setName ("KESTRA  OPTICAL COMPRESSOR");
 
     int start = processor.state().state.getProperty ("uiSize", 0);
     if (start < 1)
-        start = juce::PropertiesFile (prefOptions()).getIntValue ("uiSize", 100);
+        start = user_settings::preferredSize (100);
 
     const juce::ScopedValueSetter<bool> sizing (applyingSize, true);
     addAndMakeVisible (panel);
-    setResizeLimits (designPixels (kMinPercent, kDesignWidth), designPixels (kMinPercent, kDesignHeight),
-                     designPixels (kMaxPercent, kDesignWidth), designPixels (kMaxPercent, kDesignHeight));
-    if (auto* limits = getConstrainer())
-        limits->setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
-    setResizable (true, true);
+    limits.setSizeLimits (designPixels (kMinPercent, kDesignWidth), designPixels (kMinPercent, kDesignHeight),
+                          designPixels (kMaxPercent, kDesignWidth), designPixels (kMaxPercent, kDesignHeight));
+    limits.setFixedAspectRatio ((double) kDesignWidth / (double) kDesignHeight);
+    setConstrainer (&limits);
+
+    // JUCE's LV2 wrapper describes the window to hosts from this flag. A host
+    // that may resize an LV2 window keeps it at its largest size when the
+    // plug-in asks for a smaller one (GTK windows do not shrink by
+    // themselves), and then fits the plug-in to it again; a window the
+    // plug-in sizes is made to follow every request. The corner below is the
+    // editor's own and works in every format.
+    const bool hostResizes = processor.wrapperType != juce::AudioProcessor::wrapperType_LV2;
+    setResizable (hostResizes, false);
+    corner.setAlwaysOnTop (true);
+    addAndMakeVisible (corner);
 
     start = juce::jlimit (kMinPercent, kMaxPercent, start);
     setSize (designPixels (start, kDesignWidth), designPixels (start, kDesignHeight));
@@ -49,11 +60,7 @@ RivuradEzerEditor::RivuradEzerEditor (RivuradEzerProcessor& p)
 RivuradEzerEditor::~RivuradEzerEditor()
 {
     if (sizeChosenByUser)
-    {
-        // The file writes itself when it is closed, before this returns.
-        juce::PropertiesFile settings (prefOptions());
-        settings.setValue ("uiSize", scalePercent);
-    }
+        user_settings::setPreferredSize (chosenPercent);
 }
 
 void RivuradEzerEditor::resized()
@@ -61,13 +68,14 @@ void RivuradEzerEditor::resized()
     panel.setBounds (0, 0, kDesignWidth, kDesignHeight);
     const float scale = (float) getWidth() / (float) kDesignWidth;
     panel.setTransform (juce::AffineTransform::scale (scale));
+    corner.setBounds (getWidth() - kCornerSize, getHeight() - kCornerSize, kCornerSize, kCornerSize);
 
     const int percent = juce::jlimit (kMinPercent, kMaxPercent, juce::roundToInt (scale * 100.0f));
-    // A host that sets the size it already has (some do when they open the
-    // window) has not chosen anything.
-    if (! applyingSize && percent != scalePercent)
-        sizeChosenByUser = true;
     scalePercent = percent;
+    // A size the user drags the corner to is their choice; one a host sets
+    // (the same size again when it opens the window, or its own frame's) is not.
+    if (! applyingSize && corner.held)
+        choose (percent);
 
     auto& menu = panel.sizeMenu();
     menu.setSelectedId (percent, juce::dontSendNotification);
@@ -81,7 +89,13 @@ void RivuradEzerEditor::resized()
 void RivuradEzerEditor::applyScale (int percent)
 {
     const juce::ScopedValueSetter<bool> sizing (applyingSize, true);
-    sizeChosenByUser = true;
     percent = juce::jlimit (kMinPercent, kMaxPercent, percent);
+    choose (percent);
     setBounds (getX(), getY(), designPixels (percent, kDesignWidth), designPixels (percent, kDesignHeight));
+}
+
+void RivuradEzerEditor::choose (int percent)
+{
+    sizeChosenByUser = true;
+    chosenPercent = percent;
 }

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "plugin/StandaloneProcessor.h"
 
 namespace
 {
@@ -157,5 +158,9 @@ juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // The Standalone application feeds the main input bus alone; its
+    // processor brings the side chain in on that bus's third and fourth inputs.
+    if (juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone)
+        return new StandaloneProcessor();
     return new RivuradEzerProcessor();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PluginEditor.h"
+#include "editor/UserSettings.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ inline juce::Image render (juce::Component& panel, float scale)
 
 inline juce::File settingsFile()
 {
-    return prefOptions().getDefaultFile();
+    return user_settings::file();
 }
 
 inline int channelDistance (juce::Colour a, juce::Colour b)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 // The factory presets where hosts look for them: the LV2 bundle's presets,
@@ -107,8 +108,8 @@ juce::MemoryBlock vst3ComponentState (juce::AudioPluginInstance& p)
     return component;
 }
 
-// The component chunk of a .vstpreset, found through its chunk list.
-juce::MemoryBlock componentChunk (const juce::MemoryBlock& file)
+// A chunk of a .vstpreset ("Comp", "Info"), found through its chunk list.
+juce::MemoryBlock chunk (const juce::MemoryBlock& file, const juce::String& wanted)
 {
     juce::MemoryInputStream in (file, false);
     if (file.getSize() < 48 || std::memcmp (file.getData(), "VST3", 4) != 0)
@@ -124,10 +125,25 @@ juce::MemoryBlock componentChunk (const juce::MemoryBlock& file)
         in.read (chunk, 4);
         const auto offset = in.readInt64();
         const auto size = in.readInt64();
-        if (juce::String (chunk) == "Comp" && offset >= 0 && size >= 0 && offset + size <= (juce::int64) file.getSize())
+        if (juce::String (chunk) == wanted && offset >= 0 && size >= 0 && offset + size <= (juce::int64) file.getSize())
             return juce::MemoryBlock (file.begin() + offset, (size_t) size);
     }
     return {};
+}
+
+juce::MemoryBlock componentChunk (const juce::MemoryBlock& file)
+{
+    return chunk (file, "Comp");
+}
+
+// The meta-information chunk's attributes, by ID.
+std::map<juce::String, juce::String> metaInfo (const juce::MemoryBlock& file)
+{
+    std::map<juce::String, juce::String> attributes;
+    if (const auto xml = juce::parseXML (chunk (file, "Info").toString()); xml != nullptr && xml->hasTagName ("MetaInfo"))
+        for (auto* a : xml->getChildWithTagNameIterator ("Attr"))
+            attributes[a->getStringAttribute ("id")] = a->getStringAttribute ("value");
+    return attributes;
 }
 
 // Loads a .vstpreset the way JUCE's VST3 host does.
@@ -233,14 +249,24 @@ TEST (HostPresets, EveryVst3PresetFileLeavesThePluginWithItsValuesAndName)
     ASSERT_EQ (refs.size(), 16u);
     const juce::File folder (KESTRA_VST3_PRESETS_DIR);
 
-    // One file per preset, named after it, in its category's folder.
+    // One file per preset, named after it, side by side in one folder (the
+    // layout every host reads); the category is in its meta-information.
     std::set<juce::String> files, expected;
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
         files.insert (f.getRelativePathFrom (folder));
     for (const auto& r : refs)
     {
         expected.insert (r.vst3Path);
-        EXPECT_EQ (r.vst3Path, (r.category.isEmpty() ? "" : r.category + "/") + r.name.replace ("/", "-") + ".vstpreset");
+        EXPECT_EQ (r.vst3Path, r.name.replace ("/", "-") + ".vstpreset");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile (r.vst3Path).loadFileAsData (bytes));
+        auto info = metaInfo (bytes);
+        EXPECT_EQ (info.size(), r.category.isEmpty() ? 3u : 4u) << r.name;
+        EXPECT_EQ (info["PlugInName"], "KESTRA");
+        EXPECT_EQ (info["PlugInCategory"], "Fx|Dynamics");
+        EXPECT_EQ (info["Name"], r.name);
+        if (r.category.isNotEmpty())
+            EXPECT_EQ (info["MusicalInstrument"], r.category);
     }
     EXPECT_EQ (files, expected);
 
@@ -308,7 +334,10 @@ TEST (HostPresets, DamagedVst3PresetFilesLeaveTheSettingsAsTheyWere)
         std::memcpy (b.begin() + at, &v, sizeof v);
         return b;
     };
-    const size_t list = size - (4 + 4 + 4 + 8 + 8);
+    juce::int64 listOffset = 0;
+    std::memcpy (&listOffset, otherFile.begin() + 40, sizeof listOffset);
+    const auto list = (size_t) listOffset;
+    ASSERT_LT (list, size);
     juce::MemoryBlock noise (size);
     juce::Random random (21);
     for (size_t i = 0; i < size; ++i)
@@ -324,7 +353,9 @@ TEST (HostPresets, DamagedVst3PresetFilesLeaveTheSettingsAsTheyWere)
         { "empty", truncated (0) },
         { "header only", truncated (48) },
         { "cut inside the state", truncated (48 + stateSize / 2) },
-        { "cut inside the chunk list", truncated (size - 6) },
+        { "cut inside the chunk list", truncated (list + 8 + 10) },
+        // The meta-information is not needed to restore the state.
+        { "meta-information's entry cut off", truncated (size - 6), true },
         { "no chunk list", truncated (list) },
         { "another plug-in's class ID", patched (8, { 'F', 'F', 'F', 'F' }) },
         { "wrong magic", patched (0, { 'V', 'S', 'T', '2' }) },

@@ -1,5 +1,10 @@
 #include "Vst3Presets.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <map>
+
 namespace kestra_presets::vst3
 {
 namespace
@@ -19,6 +24,52 @@ juce::String componentClassId()
 
 constexpr const char* kPrivateDataMarker = "JUCEPrivateData";
 constexpr int kHeaderSize = 4 + 4 + 32 + 8;
+
+// The plug-in's category as its VST3 class info lists it ("Fx|Dynamics").
+juce::String pluginCategory()
+{
+    return juce::String (JucePlugin_Vst3Category);
+}
+
+// A chunk found through the file's chunk list; empty when the file is not a
+// well-formed preset of this plug-in or lacks the chunk.
+juce::MemoryBlock chunkOf (const juce::MemoryBlock& file, const char* wanted)
+{
+    const auto size = (juce::int64) file.getSize();
+    if (size < kHeaderSize || std::memcmp (file.getData(), "VST3", 4) != 0
+        || juce::String::fromUTF8 (file.begin() + 8, 32) != componentClassId())
+        return {};
+    juce::MemoryInputStream in (file, false);
+    in.setPosition (40);
+    const auto list = in.readInt64();
+    if (list < kHeaderSize || list + 8 > size)
+        return {};
+    in.setPosition (list);
+    char id[5] {};
+    in.read (id, 4);
+    const int count = in.readInt();
+    if (juce::String (id) != "List")
+        return {};
+    for (int i = 0; i < count && ! in.isExhausted(); ++i)
+    {
+        char chunk[5] {};
+        in.read (chunk, 4);
+        const auto offset = in.readInt64();
+        const auto length = in.readInt64();
+        if (juce::String (chunk) == wanted && offset >= 0 && length >= 0 && offset + length <= size)
+            return juce::MemoryBlock (file.begin() + offset, (size_t) length);
+    }
+    return {};
+}
+
+// The normalised parameter values a saved state holds, by ID.
+std::map<juce::String, double> valuesIn (const juce::XmlElement& state)
+{
+    std::map<juce::String, double> values;
+    for (auto* p : state.getChildWithTagNameIterator ("PARAM"))
+        values[p->getStringAttribute ("id")] = p->getDoubleAttribute ("value");
+    return values;
+}
 } // namespace
 
 juce::MemoryBlock componentState (const juce::MemoryBlock& pluginState)
@@ -35,9 +86,30 @@ juce::MemoryBlock componentState (const juce::MemoryBlock& pluginState)
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock presetFile (const juce::MemoryBlock& pluginState)
+juce::String metaInfo (const Preset& preset)
 {
-    const auto component = componentState (pluginState);
+    juce::XmlElement info ("MetaInfo");
+    auto attribute = [&] (const char* id, const juce::String& value, bool fixed)
+    {
+        auto* a = info.createNewChildElement ("Attr");
+        a->setAttribute ("id", id);
+        a->setAttribute ("value", value);
+        a->setAttribute ("type", "string");
+        a->setAttribute ("flags", fixed ? "writeProtected" : "");
+    };
+    attribute ("PlugInName", JucePlugin_Name, true);
+    attribute ("PlugInCategory", pluginCategory(), true);
+    attribute ("Name", preset.name, false);
+    if (preset.category.isNotEmpty())
+        attribute ("MusicalInstrument", preset.category, false);
+    return info.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()).trim();
+}
+
+juce::MemoryBlock presetFile (const Preset& preset)
+{
+    const auto component = componentState (preset.state);
+    const auto info = metaInfo (preset);
+    const auto infoSize = (juce::int64) info.getNumBytesAsUTF8();
     const auto classId = componentClassId();
     jassert (classId.length() == 32);
 
@@ -45,21 +117,24 @@ juce::MemoryBlock presetFile (const juce::MemoryBlock& pluginState)
     out.write ("VST3", 4);
     out.writeInt (1); // format version
     out.write (classId.toRawUTF8(), 32);
-    out.writeInt64 (kHeaderSize + (juce::int64) component.getSize()); // where the chunk list starts
+    out.writeInt64 (kHeaderSize + (juce::int64) component.getSize() + infoSize); // where the chunk list starts
     out.write (component.getData(), component.getSize());
+    out.write (info.toRawUTF8(), (size_t) infoSize);
 
     out.write ("List", 4);
-    out.writeInt (1);
+    out.writeInt (2);
     out.write ("Comp", 4);
     out.writeInt64 (kHeaderSize);
     out.writeInt64 ((juce::int64) component.getSize());
+    out.write ("Info", 4);
+    out.writeInt64 (kHeaderSize + (juce::int64) component.getSize());
+    out.writeInt64 (infoSize);
     return out.getMemoryBlock();
 }
 
-juce::String relativePath (const Preset& preset)
+juce::String fileName (const Preset& preset)
 {
-    const auto file = preset.name.replaceCharacters ("/\\:", "---") + ".vstpreset";
-    return preset.category.isEmpty() ? file : preset.category + "/" + file;
+    return preset.name.replaceCharacters ("/\\:", "---") + ".vstpreset";
 }
 
 juce::Result writeFolder (const std::vector<Preset>& presets, const juce::File& folder)
@@ -69,11 +144,61 @@ juce::Result writeFolder (const std::vector<Preset>& presets, const juce::File& 
         return made;
     for (const auto& preset : presets)
     {
-        const auto file = folder.getChildFile (relativePath (preset));
-        file.getParentDirectory().createDirectory();
-        const auto bytes = presetFile (preset.state);
+        const auto file = folder.getChildFile (fileName (preset));
+        const auto bytes = presetFile (preset);
         if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
             return juce::Result::fail ("cannot write " + file.getFullPathName());
+    }
+    return juce::Result::ok();
+}
+
+bool holdsFactoryPreset (const juce::MemoryBlock& file, const Preset& preset)
+{
+    const auto component = chunkOf (file, "Comp");
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    const auto factory = juce::AudioProcessor::getXmlFromBinary (preset.state.getData(), (int) preset.state.getSize());
+    if (saved == nullptr || factory == nullptr || saved->getTagName() != factory->getTagName()
+        || saved->getStringAttribute ("preset") != preset.name)
+        return false;
+    // Parameters that a later version added are absent from an earlier
+    // version's files; every one the file has must hold the preset's value.
+    const auto expected = valuesIn (*factory);
+    const auto found = valuesIn (*saved);
+    for (const auto& [id, value] : found)
+    {
+        const auto it = expected.find (id);
+        if (it == expected.end() || std::abs (it->second - value) > 1.0e-6)
+            return false;
+    }
+    return ! found.empty();
+}
+
+juce::Result install (const std::vector<Preset>& presets, const juce::File& folder,
+                      const std::function<void (const juce::File&)>& removed)
+{
+    if (const auto made = folder.createDirectory(); ! made)
+        return made;
+    for (const auto& preset : presets)
+    {
+        const auto file = folder.getChildFile (fileName (preset));
+        const auto bytes = presetFile (preset);
+        if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+    }
+    for (const auto& preset : presets)
+    {
+        if (preset.category.isEmpty())
+            continue;
+        const auto subfolder = folder.getChildFile (preset.category);
+        const auto old = subfolder.getChildFile (fileName (preset));
+        juce::MemoryBlock bytes;
+        if (old.existsAsFile() && old.loadFileAsData (bytes) && holdsFactoryPreset (bytes, preset) && old.deleteFile())
+        {
+            if (removed)
+                removed (old);
+            if (subfolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                subfolder.deleteFile();
+        }
     }
     return juce::Result::ok();
 }

@@ -9,10 +9,13 @@
 // Writes the factory presets where hosts look for them, from the plug-in's
 // own preset table and state: the output is the same on every run.
 //
-//   kestra-presets [--lv2 <bundle>] [--vst3 <folder>] [--reference <file>]
+//   kestra-presets [--lv2 <bundle>] [--vst3 <folder>] [--install-vst3 <folder>] [--reference <file>]
 //
-// --lv2        adds the presets to a built LV2 bundle and lists them in its manifest
-// --vst3       fills the folder with .vstpreset files, a sub-folder per category
+// --lv2           adds the presets to a built LV2 bundle and lists them in its manifest
+// --vst3          fills the folder with .vstpreset files, side by side
+// --install-vst3  installs them into a user's preset folder (which may hold the
+//                 user's own presets), removing the factory copies an earlier
+//                 version put into a folder per category
 // --reference  writes what each preset holds (name, files, state, every
 //              parameter's value, normalised and in its units), which the host tests compare
 //              the loaded presets with
@@ -34,7 +37,7 @@ juce::Result writeReference (const std::vector<kestra_presets::Preset>& presets,
         e->setAttribute ("name", preset.name);
         e->setAttribute ("category", preset.category);
         e->setAttribute ("lv2", kestra_presets::lv2::presetUri (pluginUri(), preset));
-        e->setAttribute ("vst3", kestra_presets::vst3::relativePath (preset));
+        e->setAttribute ("vst3", kestra_presets::vst3::fileName (preset));
         e->setAttribute ("state", preset.state.toBase64Encoding());
         for (const auto& v : preset.values)
         {
@@ -59,7 +62,7 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     if (args.isEmpty() || args.size() % 2 != 0)
     {
-        std::cerr << "usage: kestra-presets [--lv2 <bundle>] [--vst3 <folder>] [--reference <file>]\n";
+        std::cerr << "usage: kestra-presets [--lv2 <bundle>] [--vst3 <folder>] [--install-vst3 <folder>] [--reference <file>]\n";
         return 2;
     }
 
@@ -73,6 +76,9 @@ int main (int argc, char** argv)
             result = kestra_presets::lv2::writeBundle (pluginUri(), presets, target);
         else if (args[i] == "--vst3")
             result = kestra_presets::vst3::writeFolder (presets, target);
+        else if (args[i] == "--install-vst3")
+            result = kestra_presets::vst3::install (presets, target, [] (const juce::File& f)
+                                                    { std::cout << "Removed the earlier factory copy " << f.getFullPathName() << "\n"; });
         else if (args[i] == "--reference")
             result = writeReference (presets, target);
         else

@@ -66,7 +66,7 @@ double steadyLevelDb (const std::vector<float>& x, double rate, double lastSecon
     return levels[levels.size() / 2];
 }
 
-Servers::Servers()
+Servers::Servers (int capturePorts)
 {
     for (const char* program : { "jackd", "jalv.gtk3", "Xvfb", "stdbuf" })
         if (! onPath (program))
@@ -84,7 +84,8 @@ Servers::Servers()
     serverName = "kestra-test-" + std::to_string (getpid());
     const std::map<std::string, std::string> env { { "JACK_NO_AUDIO_RESERVATION", "1" }, { "JACK_NO_START_SERVER", "1" } };
     jackd = std::make_unique<Process> (std::vector<std::string> { "jackd", "-n", serverName, "--no-realtime", "-T", "-t", "10000",
-                                                                  "-d", "dummy", "-r", "48000", "-p", "256" },
+                                                                  "-d", "dummy", "-r", "48000", "-p", "256", "-C",
+                                                                  std::to_string (capturePorts) },
                                        env);
     setenv ("JACK_NO_START_SERVER", "1", 1);
     // The attempts before the server is up would each print an error.

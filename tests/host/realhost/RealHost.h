@@ -40,15 +40,20 @@ struct RunOptions
 class Servers
 {
 public:
-    // Starts JACK (dummy driver) and the virtual display; on failure, why()
-    // says what is missing.
-    Servers();
+    // Starts JACK (dummy driver, with the given number of capture ports) and
+    // the virtual display; on failure, why() says what is missing.
+    explicit Servers (int capturePorts = 2);
     ~Servers();
 
     bool ok() const { return reason.empty(); }
     const std::string& why() const { return reason; }
     double sampleRate() const { return peer != nullptr ? peer->sampleRate() : 48000.0; }
     std::string tempDir() const { return temp.path; }
+    // For clients of the tests' own making: the server's name, the display,
+    // and the test's own client on the server.
+    const std::string& jackServer() const { return serverName; }
+    const std::string& displayName() const { return display; }
+    JackPeer& jack() { return *peer; }
 
     HostRun run (const RunOptions& options);
 
