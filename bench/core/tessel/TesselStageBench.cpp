@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // The equaliser stage alone, stereo, every band in: high-pass, both shelves,
@@ -137,41 +138,54 @@ double triangle (double t, double period)
 
 // Host blocks of 64 samples at 48 kHz, static (arg 0) or with the three gain
 // knobs automated as a host does it, one value per block: mid, high and low
-// gain on triangles of 3, 1.7 and 5 seconds. Each iteration plays 10 seconds.
-// "core_pct" is the mean share of a core; "p999_pct_of_block" and
-// "worst_pct_of_block" are the 99.9th-percentile and the slowest block, in
-// percent of the block's duration (1.33 ms), from the thread's CPU time.
+// gain on triangles of 3, 1.7 and 5 seconds. Each iteration plays the same
+// 10 seconds on a new stage. "core_pct" is the mean share of a core;
+// "p999_pct_of_block" and "worst_pct_of_block" are the 99.9th-percentile and
+// the slowest block in percent of the block's duration (1.33 ms), each block
+// taken at its fastest over the iterations, so that what the other processes
+// on the machine cost a block now and then does not count; "p999_once_pct"
+// and "worst_once_pct" are the same over every block played, noise and all.
+// Times are the thread's CPU time.
 void BM_StageBlock64 (benchmark::State& state)
 {
     const bool automated = state.range (0) != 0;
-    Stage s (48000.0, 64);
     const int blocks = 10 * 48000 / 64;
-    std::vector<double> times;
-    times.reserve ((size_t) blocks * 8);
+    std::vector<double> fastest ((size_t) blocks, 1.0e300), all;
+    all.reserve ((size_t) blocks * 5);
     double total = 0.0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        auto s = std::make_unique<Stage> (48000.0, 64);
+        state.ResumeTiming();
         for (int k = 0; k < blocks; ++k)
         {
             if (automated)
             {
-                const double t = (double) s.pos / s.fs;
-                s.v[TesselStage::midGain].store ((float) triangle (t, 3.0));
-                s.v[TesselStage::hfGain].store ((float) triangle (t, 1.7));
-                s.v[TesselStage::lfGain].store ((float) triangle (t, 5.0));
+                const double t = (double) k * 64.0 / s->fs;
+                s->v[TesselStage::midGain].store ((float) triangle (t, 3.0));
+                s->v[TesselStage::hfGain].store ((float) triangle (t, 1.7));
+                s->v[TesselStage::lfGain].store ((float) triangle (t, 5.0));
             }
             const double t0 = threadMicros();
-            s.run();
+            s->run();
             const double us = threadMicros() - t0;
-            times.push_back (us);
+            fastest[(size_t) k] = std::min (fastest[(size_t) k], us);
             total += us;
+            all.push_back (us);
         }
     }
-    std::sort (times.begin(), times.end());
     const double block = 64.0 / 48000.0 * 1.0e6;
-    state.counters["core_pct"] = 100.0 * total / ((double) times.size() * block);
-    state.counters["p999_pct_of_block"] = 100.0 * times[(size_t) (0.999 * (double) (times.size() - 1))] / block;
-    state.counters["worst_pct_of_block"] = 100.0 * times.back() / block;
+    auto percent = [block] (std::vector<double>& t, double q)
+    {
+        std::sort (t.begin(), t.end());
+        return 100.0 * t[(size_t) (q * (double) (t.size() - 1))] / block;
+    };
+    state.counters["core_pct"] = 100.0 * total / ((double) all.size() * block);
+    state.counters["p999_pct_of_block"] = percent (fastest, 0.999);
+    state.counters["worst_pct_of_block"] = percent (fastest, 1.0);
+    state.counters["p999_once_pct"] = percent (all, 0.999);
+    state.counters["worst_once_pct"] = percent (all, 1.0);
 }
-BENCHMARK (BM_StageBlock64)->ArgName ("automated")->Arg (0)->Arg (1)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_StageBlock64)->ArgName ("automated")->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -33,8 +33,12 @@ void normalise (std::vector<double>& w)
 
 bool Engine::sameChain (const Setting& a, const Setting& b) noexcept
 {
-    return a.hp == b.hp && a.lf == b.lf && a.hf == b.hf && a.mid == b.mid && a.lp == b.lp && a.eqIn == b.eqIn
-           && sameDesign (a, b, KnobBand::shelf) && sameDesign (a, b, KnobBand::bell);
+    if (a.hp != b.hp || a.lf != b.lf || a.hf != b.hf || a.mid != b.mid || a.lp != b.lp || a.eqIn != b.eqIn)
+        return false;
+    // Equal knobs: the common case of a setting left alone, asked every hop.
+    if (a.hiQ == b.hiQ && a.lfGain == b.lfGain && a.hfGain == b.hfGain && a.midGain == b.midGain)
+        return true;
+    return sameDesign (a, b, KnobBand::shelf) && sameDesign (a, b, KnobBand::bell);
 }
 
 //==============================================================================
