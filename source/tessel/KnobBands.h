@@ -8,7 +8,8 @@ namespace tessel
 
 // The two bands whose filters follow continuous knobs and are designed while
 // they move: the shelf network (both shelves in one design) and the mid bell.
-// Their order is the order they take in a chain of filters.
+// Their order is the order they take in a chain of filters. The functions
+// here depend on their arguments alone; any thread may call them.
 enum class KnobBand
 {
     shelf,

@@ -32,9 +32,12 @@ class Predesign;
 // keeps moving however often the target changes; the newest target starts the
 // next job. While a crossfade runs, the next job waits until the crossfade is
 // within kLeadHops hops of its end, so that it starts from the newest target
-// and its provisional designs are ready when the crossfade ends. A job whose
-// chain already plays only refines that chain's bands; it is dropped when the
-// target moves on, since the next chain replaces those bands anyway.
+// and its provisional designs are ready when the crossfade ends. So while a
+// knob moves, chains follow each other crossfade after crossfade, and the one
+// heard most is never older than one and a half crossfades, the lead and two
+// warm-ups (about 180 ms). A job whose chain already plays only refines that
+// chain's bands; it is dropped when the target moves on, since the next chain
+// replaces those bands anyway.
 //
 // Threads: prepare() runs while audio is stopped; everything else runs on the
 // audio thread and neither allocates nor locks.
