@@ -7,10 +7,11 @@
 #   and fitted the plug-in to it again whenever the editor asked for a smaller
 #   size.
 # - The maintainer's e-mail is a mailto: address, or left out when there is
-#   none (JUCE writes an empty or bare one), and the plug-in names its homepage.
+#   none (JUCE writes an empty or bare one), and the plug-in names its homepage
+#   and its license (JUCE writes neither).
 #
-#   cmake -DBUNDLE=<dir> -DHOMEPAGE=<url> -P Lv2Bundle.cmake
-foreach(var BUNDLE HOMEPAGE)
+#   cmake -DBUNDLE=<dir> -DHOMEPAGE=<url> -DLICENSE=<url> -P Lv2Bundle.cmake
+foreach(var BUNDLE HOMEPAGE LICENSE)
     if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
         message(FATAL_ERROR "Lv2Bundle.cmake needs -D${var}=...")
     endif()
@@ -49,5 +50,11 @@ string(REGEX REPLACE "[\t ]*foaf:mbox <> ;\n" "" text "${text}")
 string(REGEX REPLACE "foaf:mbox <([^>:]+@[^>]+)>" "foaf:mbox <mailto:\\1>" text "${text}")
 if(NOT text MATCHES "doap:homepage")
     string(REGEX REPLACE "(\tdoap:description [^\n]*\n)" "\\1\tdoap:homepage <${HOMEPAGE}> ;\n" text "${text}")
+endif()
+if(NOT text MATCHES "doap:license")
+    string(REGEX REPLACE "(\tdoap:homepage [^\n]*\n)" "\\1\tdoap:license <${LICENSE}> ;\n" text "${text}")
+    if(NOT text MATCHES "doap:license")
+        message(FATAL_ERROR "${dsp} has no plug-in description in the form this script knows")
+    endif()
 endif()
 rewrite("${dsp}" "${dsp_text}" "${text}")

@@ -4,6 +4,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/JuceSystemLibs.cmake)
 
 set(KESTRA_LV2_URI "https://vanto.audio/plugins/kestra")
 set(KESTRA_HOMEPAGE "https://vanto.audio")
+# GPL-3.0-or-later (the LICENSE file), in the DOAP form LV2 hosts and tools
+# recognise; the version is the LICENSE file's.
+set(KESTRA_LICENSE_URI "http://usefulinc.com/doap/licenses/gpl")
 
 if(NOT KESTRA_WITH_PLUGIN)
     # Only the shared code is built, for the fuzzer; JUCE wants one format
@@ -122,13 +125,16 @@ if(TARGET Kestra_Standalone)
 endif()
 
 # The LV2 bundle as JUCE's helper writes it, finished for hosts (the UI's
-# resizing where they read it, the maintainer's metadata); before the presets
-# are added to it.
+# resizing where they read it, the maintainer's metadata, the license);
+# before the presets are added to it.
 if(TARGET Kestra_LV2)
     add_custom_command(TARGET Kestra_LV2 POST_BUILD
         COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Kestra_LV2> -DHOMEPAGE=${KESTRA_HOMEPAGE}
+                -DLICENSE=${KESTRA_LICENSE_URI}
                 -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake
         VERBATIM)
+    # A changed step finishes an existing build's bundle again.
+    set_property(TARGET Kestra_LV2 APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake)
 endif()
 
 # The factory presets for hosts' own preset browsers (LV2 bundle, VST3 files).

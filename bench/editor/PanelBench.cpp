@@ -1,5 +1,6 @@
 // The editor's costs on the message thread: one full repaint of the panel
 // with the software renderer, and the load of an open, idle editor.
+#include "editor/PanelBoxes.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace
@@ -60,10 +62,17 @@ void BM_PanelRepaintAllChanged (benchmark::State& state)
         panel.paintEntireComponent (g, true);
     };
     paint();
+    // Every control, at any depth, forgets the image it keeps of itself.
+    std::function<void (juce::Component&)> invalidate = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            child->repaint();
+            invalidate (*child);
+        }
+    };
     for (auto _ : state)
     {
-        for (auto* child : panel.getChildren())
-            child->repaint();
+        invalidate (panel);
         paint();
         benchmark::DoNotOptimize (image.getPixelAt (10, 10));
     }
@@ -130,8 +139,8 @@ void BM_TimerTickWithRepaints (benchmark::State& state)
         feed.keyRingPos.store ((pos + 768) % oc::MeterFeed::kKeyRingSize, std::memory_order_release);
 
         panel.tick (now += 0.016);
-        paintArea (panel.unit (0).vuArea);
-        paintArea (panel.unit (1).vuArea);
+        paintArea (panel::rect (panel::kUnits[0].vu));
+        paintArea (panel::rect (panel::kUnits[1].vu));
         if (ticks % 2 == 1)
             paintArea (panel.graphBounds());
         ++ticks;

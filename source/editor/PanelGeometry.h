@@ -24,6 +24,13 @@ struct Box
         return o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom();
     }
     constexpr Box expanded (int d) const { return { x - d, y - d, w + 2 * d, h + 2 * d }; }
+    // The smallest box that holds this one and another.
+    constexpr Box united (const Box& o) const
+    {
+        const int l = x < o.x ? x : o.x, t = y < o.y ? y : o.y;
+        const int r = right() > o.right() ? right() : o.right(), b = bottom() > o.bottom() ? bottom() : o.bottom();
+        return { l, t, r - l, b - t };
+    }
 };
 
 constexpr int kDesignWidth = 944;
@@ -54,6 +61,12 @@ constexpr Box kMatchButton { 601, 91, 100, 29 };
 
 // The captions printed on the panel left of the two button rows.
 constexpr Box kModeRowCaption { 22, 58, 170, 29 };
+
+// The two rows as sections of the panel: the smallest boxes around their controls.
+constexpr Box kModeRow = kTitleBar.united (kStereoButton).united (kDualButton).united (kMidSideButton)
+                             .united (kGrButton).united (kPlus4Button).united (kPlus10Button).united (kBypassButton);
+constexpr Box kPresetRow = kPresetMenu.united (kAButton).united (kBButton).united (kCopyButton).united (kUndoButton)
+                               .united (kRedoButton).united (kSizeMenu).united (kMatchButton);
 
 // ---------------------------------------------------------------------------
 // Channel units: heading, VU meter window, two big knobs and the
@@ -183,6 +196,34 @@ constexpr Box keyControlBounds (const KeyColumn& c, int i)
 
 // The caption of a key knob: 100 x 14, 20 pixels left of and 16 above the knob.
 constexpr Box keyKnobLabelBounds (const Box& knob) { return { knob.x - 20, knob.y - 16, 100, 14 }; }
+
+// The columns as one section: the smallest box around their titles, controls
+// and captions.
+constexpr Box keyColumnsArea()
+{
+    Box area = keyTitleBounds (kKeyColumns[0]);
+    for (const auto& c : kKeyColumns)
+    {
+        area = area.united (keyTitleBounds (c));
+        for (int i = 0; i < c.count; ++i)
+        {
+            const Box b = keyControlBounds (c, i);
+            area = area.united (b);
+            if (c.kind[i] == KeyItem::knob)
+                area = area.united (keyKnobLabelBounds (b));
+        }
+    }
+    return area;
+}
+constexpr Box kKeyColumnsArea = keyColumnsArea();
+
+// The graph's lines run along its edges where they reach them (a spectrum at
+// its floor, a curve at its clamp, no gain reduction), and a mitred corner of
+// a line reaches less than three and a half line widths from its point (the
+// widest line, the key curve, is 2 pixels wide). Each view reaches this far
+// beyond the graph, so that a repaint of the view covers all it draws.
+constexpr int kGraphOverhang = 7;
+constexpr Box kGraphView = kGraphArea.expanded (kGraphOverhang);
 
 // ---------------------------------------------------------------------------
 // Equaliser strip down the right edge (x from 720 to 944).

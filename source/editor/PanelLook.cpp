@@ -152,7 +152,7 @@ void PanelLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, in
         return;
     }
 
-    const float cx = x + width * 0.5f, cy = y + height * 0.5f;
+    const float cx = (float) x + (float) width * 0.5f, cy = (float) y + (float) height * 0.5f;
     const float p = juce::jlimit (0.0f, 1.0f, sliderPos);
     const float angle = startAngle + p * (endAngle - startAngle);
     const float d = (float) std::min (width, height);
@@ -176,8 +176,8 @@ void PanelLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, in
     {
         const int side = juce::roundToInt (k * scale);
         const auto& ring = cached (knobImageCache, knobImage, 0, side, side);
-        g.drawImageTransformed (ring, juce::AffineTransform::translation (-0.5f * ring.getWidth(), -0.5f * ring.getHeight())
-                                          .scaled (k / ring.getWidth(), k / ring.getHeight())
+        g.drawImageTransformed (ring, juce::AffineTransform::translation (-0.5f * (float) ring.getWidth(), -0.5f * (float) ring.getHeight())
+                                          .scaled (k / (float) ring.getWidth(), k / (float) ring.getHeight())
                                           .rotated (angle)
                                           .translated (cx, cy));
     }
@@ -186,8 +186,8 @@ void PanelLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, in
         const float c = 0.68f * k;
         const int side = juce::roundToInt (c * scale);
         const auto& cap = cached (knobImageCache, capImage, 1, side, side);
-        g.drawImageTransformed (cap, juce::AffineTransform::translation (-0.5f * cap.getWidth(), -0.5f * cap.getHeight())
-                                         .scaled (c / cap.getWidth(), c / cap.getHeight())
+        g.drawImageTransformed (cap, juce::AffineTransform::translation (-0.5f * (float) cap.getWidth(), -0.5f * (float) cap.getHeight())
+                                         .scaled (c / (float) cap.getWidth(), c / (float) cap.getHeight())
                                          .translated (cx, cy));
     }
 
@@ -263,7 +263,7 @@ void PanelLook::drawTsKnob (juce::Graphics& g, float x, float y, float width, fl
     {
         if (! image.isValid())
             return;
-        const auto& copy = cached (tsImageCache, image, layer, juce::roundToInt (scale * image.getWidth() * physical));
+        const auto& copy = cached (tsImageCache, image, layer, juce::roundToInt (scale * (float) image.getWidth() * physical));
         const float t = (float) copy.getWidth() / (float) image.getWidth();
         g.drawImageTransformed (copy, juce::AffineTransform::translation (-kTsPivotX * t, -kTsPivotY * t)
                                           .scaled (scale / t)
@@ -324,7 +324,7 @@ void PanelLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
 void PanelLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     const int w = button.getWidth(), h = button.getHeight();
-    g.setFont (juce::Font (juce::jlimit (9.5f, 12.5f, 0.46f * h), juce::Font::bold));
+    g.setFont (juce::Font (juce::jlimit (9.5f, 12.5f, 0.46f * (float) h), juce::Font::bold));
     g.setColour (button.getToggleState() ? kButtonTextOn : kButtonTextOff);
     g.drawFittedText (button.getButtonText(), 3, 0, w - 6, h, juce::Justification::centred, 1);
 }
@@ -332,13 +332,13 @@ void PanelLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, boo
 void PanelLook::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
     const juce::Rectangle<float> box (0.5f, 0.5f, (float) std::max (width - 1, 0), (float) std::max (height - 1, 0));
-    const float r = std::min (0.25f * (height - 1), 5.0f);
+    const float r = std::min (0.25f * (float) (height - 1), 5.0f);
     g.setGradientFill ({ kComboTop, 0.0f, 0.0f, kComboBottom, 0.0f, (float) height, false });
     g.fillRoundedRectangle (box, r);
     g.setColour (kComboOutline);
     g.drawRoundedRectangle (box, r, 1.0f);
 
-    const float c = std::max (0.14f * height, 3.0f), mid = height * 0.5f, ax = width - mid - 2.0f;
+    const float c = std::max (0.14f * (float) height, 3.0f), mid = (float) height * 0.5f, ax = (float) width - mid - 2.0f;
     juce::Path arrow;
     arrow.startNewSubPath (ax - c, mid - c * 0.5f);
     arrow.lineTo (ax, mid + c * 0.5f);
@@ -349,18 +349,11 @@ void PanelLook::drawComboBox (juce::Graphics& g, int width, int height, bool, in
 
 juce::Font PanelLook::getComboBoxFont (juce::ComboBox& box)
 {
-    return juce::Font (juce::jlimit (10.0f, 14.0f, 0.5f * box.getHeight()), juce::Font::plain);
+    return juce::Font (juce::jlimit (10.0f, 14.0f, 0.5f * (float) box.getHeight()), juce::Font::plain);
 }
 
 void PanelLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (6, 1, box.getWidth() - box.getHeight() - 8, box.getHeight() - 2);
     label.setFont (getComboBoxFont (box));
-}
-
-void styleLabel (juce::Label& label)
-{
-    label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, kText);
-    label.setFont (juce::Font (13.0f, juce::Font::bold));
 }

@@ -61,6 +61,3 @@ public:
     // that fine knurling does not alias; upscales with JUCE's resampler.
     static juce::Image resample (const juce::Image& source, int width, int height);
 };
-
-// Styles a caption label: centred, in the text colour, 13 pt bold.
-void styleLabel (juce::Label&);

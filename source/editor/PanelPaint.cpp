@@ -1,8 +1,10 @@
-// The panel's static drawing: background picture, channel headings, plate
-// and logo, the meters, the DRY / WET marks; the key section draws itself.
+// The panel's backdrop: the background picture, the plate and the maker's
+// logo, and the DRY / WET marks under the MIX knob. The sections draw
+// themselves over it.
 #include "editor/Panel.h"
 
 #include "editor/Palette.h"
+#include "editor/PanelBoxes.h"
 
 using namespace palette;
 
@@ -13,11 +15,9 @@ juce::Rectangle<float> fitted (const juce::Image& image, juce::Rectangle<int> ar
 {
     const float scale = std::min ((float) area.getWidth() / (float) image.getWidth(),
                                   (float) area.getHeight() / (float) image.getHeight());
-    return juce::Rectangle<float> (image.getWidth() * scale, image.getHeight() * scale)
+    return juce::Rectangle<float> ((float) image.getWidth() * scale, (float) image.getHeight() * scale)
         .withCentre (area.toFloat().getCentre());
 }
-
-const char* const kChannelNames[3][2] { { "LEFT", "RIGHT" }, { "LEFT", "RIGHT" }, { "MID", "SIDE" } };
 } // namespace
 
 // The pictures are drawn from copies made once for each size in physical
@@ -51,29 +51,14 @@ void RivuradEzerPanel::paint (juce::Graphics& g)
     else
         g.fillAll (kBack);
 
-    const bool stereo = stereoMode == 0;
-    const auto* names = kChannelNames[stereoMode];
-    g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.setColour (kText);
-    g.drawText (juce::String (names[0]) + (stereo ? "  -  KNOBS FOR BOTH CHANNELS" : ""), units[0].titleArea,
-                juce::Justification::centredLeft, true);
-    paintVu (g, units[0], 0);
-    g.setColour (stereo ? kDim : kText);
-    g.drawText (juce::String (names[1]) + (stereo ? "  -  LINKED TO LEFT" : ""), units[1].titleArea,
-                juce::Justification::centredLeft, true);
-    paintVu (g, units[1], 1);
-
     if (plateImage.isValid())
-        drawPicture (g, plateImage, 1, fitted (plateImage, plateArea));
+        drawPicture (g, plateImage, 1, fitted (plateImage, panel::rect (panel::kPlateArea)));
     if (logoImage.isValid())
-        drawPicture (g, logoImage, 2, fitted (logoImage, logoArea));
+        drawPicture (g, logoImage, 2, fitted (logoImage, panel::rect (panel::kLogoArea)));
 
     g.setColour (kDim);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    const juce::Rectangle<int> dryWet { panel::kDryWetArea.x, panel::kDryWetArea.y, panel::kDryWetArea.w,
-                                        panel::kDryWetArea.h };
+    const auto dryWet = panel::rect (panel::kDryWetArea);
     g.drawText ("DRY", dryWet, juce::Justification::centredLeft, false);
     g.drawText ("WET", dryWet, juce::Justification::centredRight, false);
-
-    paintKey (g);
 }

@@ -25,13 +25,13 @@ void RivuradEzerEditor::Corner::mouseUp (const juce::MouseEvent& e)
 
 RivuradEzerEditor::RivuradEzerEditor (RivuradEzerProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      audioProcessor (p),
       panel (p, [this] (int percent) { applyScale (percent); }),
       corner (this, &limits)
 {
     setName ("KESTRA  OPTICAL COMPRESSOR");
 
-    int start = processor.state().state.getProperty ("uiSize", 0);
+    int start = audioProcessor.state().state.getProperty ("uiSize", 0);
     if (start < 1)
         start = user_settings::preferredSize (100);
 
@@ -48,7 +48,7 @@ RivuradEzerEditor::RivuradEzerEditor (RivuradEzerProcessor& p)
     // themselves), and then fits the plug-in to it again; a window the
     // plug-in sizes is made to follow every request. The corner below is the
     // editor's own and works in every format.
-    const bool hostResizes = processor.wrapperType != juce::AudioProcessor::wrapperType_LV2;
+    const bool hostResizes = audioProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2;
     setResizable (hostResizes, false);
     corner.setAlwaysOnTop (true);
     addAndMakeVisible (corner);
@@ -82,8 +82,8 @@ void RivuradEzerEditor::resized()
     if (menu.getSelectedId() == 0)
         menu.setText (juce::String (percent) + " %", juce::dontSendNotification);
 
-    if ((int) processor.state().state.getProperty ("uiSize", 0) != percent)
-        processor.setStateProperty ("uiSize", percent);
+    if ((int) audioProcessor.state().state.getProperty ("uiSize", 0) != percent)
+        audioProcessor.setStateProperty ("uiSize", percent);
 }
 
 void RivuradEzerEditor::applyScale (int percent)

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "editor/Panel.h"
+#include "editor/PanelGeometry.h"
 
 // The editor window. It holds the panel, which is always laid out at its
 // design size of 944 x 840, and shows it at 50 % to 200 % by scaling it with
@@ -50,7 +51,7 @@ private:
     void applyScale (int percent);
     void choose (int percent);
 
-    RivuradEzerProcessor& processor;
+    RivuradEzerProcessor& audioProcessor;
     juce::ComponentBoundsConstrainer limits; // 50 to 200 %, at the design's aspect
     RivuradEzerPanel panel;
     Corner corner;

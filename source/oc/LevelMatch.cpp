@@ -16,10 +16,7 @@ constexpr int kMinAveraged = 5;
 constexpr int kMaxAveraged = 30;
 constexpr double kMaxMatchDb = 30.0;
 
-inline float sanitise (float x) noexcept
-{
-    return (x < kMaxInput && x > -kMaxInput) ? x : 0.0f;
-}
+using dsp::sanitise;
 } // namespace
 
 void LevelMatch::prepare (double fs, MeterFeed& feed) noexcept

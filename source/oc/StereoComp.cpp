@@ -16,10 +16,7 @@ constexpr double kMixSeconds = 0.05;
 constexpr double kMatchFadeSeconds = 0.01;
 constexpr double kHistorySeconds = 0.005;
 
-inline float sanitise (float x) noexcept
-{
-    return (x < kMaxInput && x > -kMaxInput) ? x : 0.0f;
-}
+using dsp::sanitise;
 
 // A delay of `length` samples through a ring: out[i] is the ring's sample at
 // pos, which the sanitised in[i] replaces, pos moving on by one. Done in

@@ -2,7 +2,6 @@
 
 #include "plugin/ParameterMaking.h"
 #include "plugin/ParameterText.h"
-#include "plugin/TesselParams.h"
 
 namespace params
 {
@@ -78,6 +77,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout RivuradEzerProcessor::layout
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     params::addGroup (layout, params::Group::compressor);
     params::addGroup (layout, params::Group::key);
-    tsst::addParams (layout);
+    params::addGroup (layout, params::Group::tessel);
     return layout;
 }

@@ -33,7 +33,7 @@ enum class Group
 {
     compressor,  // the compressor and its routing
     key,         // the side-chain key filter
-    tessel       // the equaliser stage, appended by tsst::addParams
+    tessel       // the equaliser stage
 };
 
 struct Param
@@ -156,6 +156,15 @@ inline constexpr std::array<Param, kCount> kTable {
 
 constexpr const Param& at (int index) noexcept { return kTable[(std::size_t) index]; }
 constexpr const char* idOf (int index) noexcept { return at (index).id; }
+
+// The index of a choice's last entry.
+constexpr int lastChoice (const Param& p) noexcept
+{
+    int last = 0;
+    for (const char* c = p.choices; *c != 0; ++c)
+        last += *c == '|' ? 1 : 0;
+    return last;
+}
 
 // The ID version hint the host sees: the equaliser's parameters came later.
 constexpr int versionOf (const Param& p) noexcept { return p.group == Group::tessel ? 2 : 1; }

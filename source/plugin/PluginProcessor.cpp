@@ -1,6 +1,5 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "plugin/StandaloneProcessor.h"
 
 namespace
@@ -32,13 +31,10 @@ RivuradEzerProcessor::RivuradEzerProcessor()
     {
         auto* p = apvts.getParameter (params::idOf (i));
         jassert (p != nullptr && p->getParameterIndex() == i);
-        knobs[(size_t) i] = RawParam { apvts.getRawParameterValue (params::idOf (i)),
-                                       p->convertFrom0to1 (p->getDefaultValue()) };
+        raw[(size_t) i] = apvts.getRawParameterValue (params::idOf (i));
         if (params::at (i).tracked && p->isAutomatable())
             tracked.push_back (p);
     }
-    for (size_t i = 0; i < tesselRaw.size(); ++i)
-        stage.params[i] = tesselRaw[i] = knobs[(size_t) tsst::kFirst + i].value;
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::idOf (params::bypass)));
     jassert (bypassParam != nullptr);
 
@@ -76,6 +72,14 @@ RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
     return s;
 }
 
+params::Values RivuradEzerProcessor::values() const noexcept
+{
+    params::Values v;
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = raw[i]->load (std::memory_order_relaxed);
+    return v;
+}
+
 double RivuradEzerProcessor::nowMs() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes();
@@ -108,8 +112,9 @@ void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     channels = juce::jlimit (1, 2, inputChannels);
 
     // The compressor sizes every buffer here, at least 64 samples long, and
-    // loads the key chains with the settings just copied.
-    setKnobs (bypassParam->get() == false);
+    // loads the key chains with the settings just read.
+    const auto snapshot = params::decode (values(), ! bypassParam->get());
+    comp.settings = snapshot.compressor;
     comp.prepare (sampleRate, channels, samplesPerBlock);
 
     // The engine's oversampling delay is the whole latency.
@@ -118,7 +123,7 @@ void RivuradEzerProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     // The equaliser adds no latency. Its engine takes the fixed designs of
     // this rate and designs the current knob bands in full.
-    stage.prepare (sampleRate, channels < 2 ? 1 : 2);
+    stage.prepare (sampleRate, channels < 2 ? 1 : 2, snapshot.equaliser);
 }
 
 void RivuradEzerProcessor::reset()
@@ -139,7 +144,7 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
     // during playback the audio thread designs them itself, and while a state
     // loads, the load asks once at its end.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        stage.parameterChanged();
+        stage.settingChanged (params::equaliser (values()));
 }
 
 // The LV2 wrapper restores a state that names the program instead of
@@ -149,11 +154,6 @@ void RivuradEzerProcessor::setCurrentProgram (int index)
 {
     if (lv2 && index == 0)
         choosePreset (1);
-}
-
-juce::AudioProcessorEditor* RivuradEzerProcessor::createEditor()
-{
-    return new RivuradEzerEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -5,7 +5,7 @@
 #include "oc/StereoComp.h"
 #include "plugin/HostSync.h"
 #include "plugin/ParameterTable.h"
-#include "plugin/TesselParams.h"
+#include "plugin/Snapshot.h"
 #include "tessel/stage/TesselStage.h"
 
 #include <array>
@@ -63,6 +63,8 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool hasEditor() const override { return true; }
+    // Defined beside the editor (source/editor/CreateEditor.cpp), so that the
+    // processor's own files need nothing of it.
     juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -82,6 +84,8 @@ public:
     juce::AudioProcessorValueTreeState& state() noexcept { return apvts; }
     const std::vector<juce::RangedAudioParameter*>& trackedParameters() const noexcept { return tracked; }
     int processedChannels() const noexcept { return channels; }
+    // Every parameter's raw value as the audio thread reads it. Any thread.
+    params::Values values() const noexcept;
     bool resetPending() const noexcept { return resetRequested.load(); }
 
     //==========================================================================
@@ -161,34 +165,13 @@ public:
     const oc::StereoComp& compressor() const noexcept { return comp; }
 
 private:
-    // Copies the parameters into the compressor's settings (every block and at prepare).
-    void setKnobs (bool active) noexcept;
     oc::StereoComp comp;
     TesselStage stage;
 
 private:
-    // Parameter access for the audio thread.
     int channels = 2;
-    // A parameter's raw value as the audio thread reads it. A value that is
-    // not finite (a faulty host, a damaged state) reads as the default.
-    struct RawParam
-    {
-        std::atomic<float>* value = nullptr;
-        float fallback = 0.0f;
-
-        double read() const noexcept
-        {
-            const float v = value->load (std::memory_order_relaxed);
-            return std::isfinite (v) ? (double) v : (double) fallback;
-        }
-        // Switches are on from 0.5; a non-finite value is below it, so off.
-        bool on() const noexcept { return value->load (std::memory_order_relaxed) >= 0.5f; }
-    };
-
-    // Every parameter's raw value in host order (see ParameterTable.h).
-    std::array<RawParam, params::kCount> knobs {};
-    const RawParam& knob (params::Index index) const noexcept { return knobs[(size_t) index]; }
-    std::array<std::atomic<float>*, tsst::kNumParams> tesselRaw {};
+    // The raw values of the parameters in host order, which values() reads.
+    std::array<std::atomic<float>*, params::kCount> raw {};
 
     // Snapshots for A/B compare and undo.
     std::vector<juce::RangedAudioParameter*> tracked;

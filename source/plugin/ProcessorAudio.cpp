@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "dsp/Sanitise.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace
 {
 // Side-chain samples of this size or more (and NaN) are not level: they do
 // not count towards the key peak.
-constexpr float kMaxKeyPeak = oc::kMaxInput;
+constexpr float kMaxKeyPeak = dsp::kMaxInput;
 
 float peakOf (const float* x, int n) noexcept
 {
@@ -44,7 +46,9 @@ void RivuradEzerProcessor::run (juce::AudioBuffer<float>& buffer, bool active)
     if (n <= 0 || ch <= 0)
         return;
 
-    setKnobs (active);
+    // The host's values, read once for the whole block.
+    const auto snapshot = params::decode (values(), active);
+    comp.settings = snapshot.compressor;
 
     // A reset request, or the first block after prepare, starts from silence.
     const bool resetNow = resetRequested.exchange (false);
@@ -55,7 +59,7 @@ void RivuradEzerProcessor::run (juce::AudioBuffer<float>& buffer, bool active)
     // out with `active` and its own switch.
     {
         float* io[2] = { buffer.getWritePointer (0), buffer.getWritePointer (ch - 1) };
-        stage.process (io, ch, n, active, running.load(), resetNow);
+        stage.process (io, ch, n, snapshot.equaliser, running.load(), resetNow);
     }
 
     auto& meters = comp.meters();

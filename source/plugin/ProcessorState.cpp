@@ -274,7 +274,8 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
 {
     // The stage holds back designs for the changes the load makes, and asks once
     // at its end (also when the data is refused).
-    const TesselStage::LoadingState loading (stage);
+    stage.beginLoading();
+    const juce::ScopeGuard endLoading { [this] { stage.endLoading (params::equaliser (values())); } };
 
     auto xml = parseEnvelope (data, size);
     juce::String type;

@@ -1,5 +1,6 @@
 #include "tessel/Analog.h"
 
+#include "dsp/Constants.h"
 #include "tessel/EigReal.h"
 #include "tessel/model/FixedTables.h"
 #include "tessel/model/Theta.h"
@@ -11,7 +12,7 @@ namespace tessel
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using dsp::kTwoPi;
 
 // Stored parameters may lie beyond these; they take effect clamped, which keeps
 // corners in 1 Hz .. e^13 Hz and Q in e^-4 .. e^4.

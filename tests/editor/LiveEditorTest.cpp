@@ -76,10 +76,10 @@ TEST (LiveEditor, AnimatesWhileAudioRunsAndTheMessageThreadLoadsStates)
             ++round;
         }
         EXPECT_GT (round, 50);
-        EXPECT_GT (panel.historyCount(), 100u);
-        EXPECT_TRUE (std::isfinite (panel.unit (0).needle));
-        EXPECT_TRUE (std::isfinite (panel.unit (1).needle));
-        EXPECT_GT (*std::max_element (panel.spectrum().begin(), panel.spectrum().end()), -100.0f);
+        EXPECT_GT (panel.key().history().count(), 100u);
+        EXPECT_TRUE (std::isfinite (panel.unit (0).meter().needle()));
+        EXPECT_TRUE (std::isfinite (panel.unit (1).meter().needle()));
+        EXPECT_GT (*std::max_element (panel.key().graph().spectrum().begin(), panel.key().graph().spectrum().end()), -100.0f);
     }
     stop.store (true);
     audio.join();

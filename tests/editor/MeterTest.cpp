@@ -9,32 +9,29 @@ using namespace editor_test;
 
 namespace
 {
-struct MeterTest : ::testing::Test
+struct MeterTest : EditorRig
 {
-    RivuradEzerProcessor processor;
-    std::unique_ptr<RivuradEzerEditor> editor = std::make_unique<RivuradEzerEditor> (processor);
-    RivuradEzerPanel& panel = editor->getPanel();
     oc::MeterFeed& feed = processor.meters();
-    double now = 1000.0;
 
     void SetUp() override { panel.tick (now); } // a first tick at the test clock's start moves nothing
 
-    void setMeterMode (int mode) { automate (processor, "meter", mode / 2.0f); }
+    void setMeterMode (int mode) { automate (processor, "meter", (float) mode / 2.0f); }
     void setGr (float db) { feed.grDb[0].store (db); feed.grDb[1].store (db); }
+    const VuMeter& meter (int u) { return panel.unit (u).meter(); }
 
     // Advances the clock by dt and ticks.
     double step (double dt)
     {
-        now += dt;
-        panel.tick (now);
-        return panel.unit (0).needle;
+        tick (dt);
+        return meter (0).needle();
     }
     double run (double seconds, double dt = 0.016)
     {
         for (double t = 0.0; t < seconds - 1e-9; t += dt)
             step (dt);
-        return panel.unit (0).needle;
+        return meter (0).needle();
     }
+    const HistoryView& history() { return panel.key().history(); }
 
     // Writes history entries i = from .. to - 1 as the compressor does: the
     // entry's own index in unit 1, its negative in unit 2, then the count.
@@ -64,8 +61,8 @@ TEST_F (MeterTest, GainReductionNeedleRestsOnItsMarksAndStopsAtTheEnds)
         double lowest = 1.0;
         for (int i = 0; i < 200; ++i)
             lowest = std::min (lowest, step (0.016));
-        EXPECT_NEAR (panel.unit (0).needle, c.mark, 1e-4) << c.grDb;
-        EXPECT_NEAR (panel.unit (1).needle, c.mark, 1e-4) << c.grDb;
+        EXPECT_NEAR (meter (0).needle(), c.mark, 1e-4) << c.grDb;
+        EXPECT_NEAR (meter (1).needle(), c.mark, 1e-4) << c.grDb;
         EXPECT_GE (lowest, -0.02);
     }
 
@@ -74,7 +71,7 @@ TEST_F (MeterTest, GainReductionNeedleRestsOnItsMarksAndStopsAtTheEnds)
     for (int i = 0; i < 100; ++i)
         highest = std::max (highest, step (0.016));
     EXPECT_DOUBLE_EQ (highest, 1.06);
-    EXPECT_DOUBLE_EQ (panel.unit (0).needle, 1.06);
+    EXPECT_DOUBLE_EQ (meter (0).needle(), 1.06);
 }
 
 // A step of the target from 0 to 1 (a reduction of -3 dB puts it on the +3
@@ -116,7 +113,7 @@ TEST_F (MeterTest, NeedleDoesNotDependOnTheTickRhythmAndAStallCountsAsATenthOfAS
         e.getPanel().tick (t);
         for (double dt : ticks)
             e.getPanel().tick (t += dt);
-        return e.getPanel().unit (0).needle;
+        return e.getPanel().unit (0).meter().needle();
     };
     const double reference = needleAfter (regular);
     EXPECT_NEAR (needleAfter (ragged), reference, 2e-3);
@@ -141,35 +138,35 @@ TEST_F (MeterTest, OutputModesReadTheLevelAgainstTheirReference)
             levelacc::add (feed.levelAcc[0], 0.11335f * 480.0f, 480.0f);
             step (0.016);
         }
-        EXPECT_NEAR (panel.unit (0).needle, c.expected, 2e-3) << c.mode;
+        EXPECT_NEAR (meter (0).needle(), c.expected, 2e-3) << c.mode;
     }
 
     // An empty accumulator keeps the last level, a non-finite sum is ignored.
-    const double before = panel.unit (0).level;
+    const double before = meter (0).level();
     run (0.5);
     levelacc::add (feed.levelAcc[0], std::numeric_limits<float>::infinity(), 10.0f);
     run (0.5);
-    EXPECT_DOUBLE_EQ (panel.unit (0).level, before);
-    EXPECT_NEAR (panel.unit (0).needle, std::pow (10.0, -9.0 / 20.0), 2e-3);
+    EXPECT_DOUBLE_EQ (meter (0).level(), before);
+    EXPECT_NEAR (meter (0).needle(), std::pow (10.0, -9.0 / 20.0), 2e-3);
 }
 
 TEST_F (MeterTest, HistoryCopiesWhatArrivesAndAReaderFarBehindTakesTheNewest4096)
 {
     writeHistory (0, 10);
     step (0.016);
-    ASSERT_EQ (panel.historyCount(), 10u);
-    EXPECT_EQ (panel.history()[2 * 9], 9.0f);
+    ASSERT_EQ (history().count(), 10u);
+    EXPECT_EQ (history().entries()[2 * 9], 9.0f);
 
     // 5000 entries in one go: the 904 oldest are gone from the ring and the
     // copy holds exactly the newest 4096, in order.
     writeHistory (10, 5010);
     step (0.016);
-    ASSERT_EQ (panel.historyCount(), 10u + 4096u);
+    ASSERT_EQ (history().count(), 10u + 4096u);
     for (unsigned k = 0; k < 4096; ++k)
     {
-        const unsigned at = (panel.historyCount() - 4096u + k) % 4096u;
-        ASSERT_EQ (panel.history()[2 * at], (float) (5010 - 4096 + (int) k)) << k;
-        ASSERT_EQ (panel.history()[2 * at + 1], (float) -(5010 - 4096 + (int) k)) << k;
+        const unsigned at = (history().count() - 4096u + k) % 4096u;
+        ASSERT_EQ (history().entries()[2 * at], (float) (5010 - 4096 + (int) k)) << k;
+        ASSERT_EQ (history().entries()[2 * at + 1], (float) -(5010 - 4096 + (int) k)) << k;
     }
 }
 
@@ -191,16 +188,20 @@ std::vector<int> columnsWith (const juce::Image& image, juce::Colour colour, int
 } // namespace
 
 // A reopened editor draws an empty history that fills from the right; Stereo
-// draws one filled curve, DUAL L/R a second line and the L / R legend.
+// draws one filled curve, DUAL L/R a second line and the L / R legend. The
+// audio thread fills the history and key rings only while an editor is open.
 TEST_F (MeterTest, HistoryFillsFromTheRightWithOneOrTwoCurves)
 {
-    writeHistory (0, 3000);  // while no editor was open
+    EXPECT_TRUE (feed.grRingOn.load() && feed.keyRingOn.load());
     editor.reset();
+    EXPECT_FALSE (feed.grRingOn.load() || feed.keyRingOn.load());
+    writeHistory (0, 3000);  // while no editor was open
     editor = std::make_unique<RivuradEzerEditor> (processor);
+    EXPECT_TRUE (feed.grRingOn.load() && feed.keyRingOn.load());
     auto& reopened = editor->getPanel();
     reopened.setView (1);
     reopened.tick (now);
-    EXPECT_EQ (reopened.historyCount(), 0u);
+    EXPECT_EQ (reopened.key().history().count(), 0u);
 
     // Two seconds of 12 dB in unit 1 and 6 dB in unit 2: a fifth of the window.
     for (int i = 3000; i < 3400; ++i)
@@ -210,7 +211,7 @@ TEST_F (MeterTest, HistoryFillsFromTheRightWithOneOrTwoCurves)
     }
     feed.grRingCount.store (3400, std::memory_order_release);
     reopened.tick (now += 0.016);
-    ASSERT_EQ (reopened.historyCount(), 400u);
+    ASSERT_EQ (reopened.key().history().count(), 400u);
 
     const auto area = reopened.graphBounds();
     auto curveColumns = [&] (juce::Colour colour) {

@@ -7,23 +7,19 @@ using namespace editor_test;
 
 namespace
 {
-struct PanelTest : ::testing::Test
+struct PanelTest : EditorRig
 {
-    RivuradEzerProcessor processor;
-    std::unique_ptr<RivuradEzerEditor> editor = std::make_unique<RivuradEzerEditor> (processor);
-    RivuradEzerPanel& panel = editor->getPanel();
-
     juce::Slider& slider (const juce::String& id) { return control<juce::Slider> (panel, id); }
     juce::TextButton& button (const juce::String& id) { return control<juce::TextButton> (panel, id); }
-    float value (const juce::String& id) { return param (processor, id).getValue(); }
     void click (const juce::String& id) { button (id).onClick(); }
     int stereo() { return juce::roundToInt (param (processor, "stereo").convertFrom0to1 (value ("stereo"))); }
+    bool linked() { return panel.unit (1).linked(); }
 };
 } // namespace
 
 TEST_F (PanelTest, InStereoBothUnitsMoveTheSharedKnobsAndLeavingStereoCopiesUnitOne)
 {
-    ASSERT_TRUE (panel.linked());
+    ASSERT_TRUE (linked());
     slider ("u1.reduction").setValue (0.6, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (value ("reduction"), 0.6f);
     EXPECT_NEAR (slider ("u0.reduction").getValue(), 0.6, 1e-6);
@@ -35,7 +31,7 @@ TEST_F (PanelTest, InStereoBothUnitsMoveTheSharedKnobsAndLeavingStereoCopiesUnit
 
     click ("stereo.1");
     EXPECT_EQ (stereo(), 1);
-    EXPECT_FALSE (panel.linked());
+    EXPECT_FALSE (linked());
     EXPECT_TRUE (button ("stereo.1").getToggleState());
     EXPECT_FALSE (button ("stereo.0").getToggleState());
     for (const char* id : { "reduction", "gain", "mode" })
@@ -66,7 +62,7 @@ TEST_F (PanelTest, StereoButtonsCopyOnlyWhenLeavingStereo)
         click ("stereo." + juce::String (c.to));
         EXPECT_EQ (stereo(), c.to);
         EXPECT_FLOAT_EQ (value ("reduction2"), c.copies ? 0.9f : 0.1f) << c.from << " > " << c.to;
-        EXPECT_EQ (panel.linked(), c.to == 0);
+        EXPECT_EQ (linked(), c.to == 0);
     }
 }
 
@@ -98,7 +94,8 @@ TEST_F (PanelTest, ModeButtonsShowTheChoiceTheProcessorRuns)
 }
 
 // Every parameter has a control; moving the control moves the parameter and
-// the host's automation moves the control.
+// the host's automation moves the control. Every knob is a ParameterKnob
+// bound to the parameter its ID names, whatever section made it.
 TEST_F (PanelTest, EveryControlIsAttachedToItsParameter)
 {
     click ("stereo.1"); // unit 2 on its own parameters
@@ -115,7 +112,15 @@ TEST_F (PanelTest, EveryControlIsAttachedToItsParameter)
         return {};
     };
 
-    for (auto* child : panel.getChildren())
+    for (auto* child : allInside (panel))
+        if (auto* s = dynamic_cast<juce::Slider*> (child))
+        {
+            auto* knob = dynamic_cast<ParameterKnob*> (s);
+            ASSERT_NE (knob, nullptr) << s->getComponentID();
+            EXPECT_EQ (juce::String (params::idOf (knob->parameter())), paramOf (s->getComponentID())) << s->getComponentID();
+        }
+
+    for (auto* child : controlsOf (panel))
     {
         const auto id = paramOf (child->getComponentID());
         if (id.isEmpty())

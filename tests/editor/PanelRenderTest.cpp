@@ -7,17 +7,11 @@ using namespace editor_test;
 
 namespace
 {
-struct PanelRender : ::testing::Test
-{
-    RivuradEzerProcessor processor;
-    RivuradEzerEditor editor { processor };
-    RivuradEzerPanel& panel = editor.getPanel();
-};
+using PanelRender = EditorRig;
 
 juce::Rectangle<int> at (juce::Component& panel, const juce::String& id)
 {
-    auto* c = panel.findChildWithID (id);
-    return c != nullptr ? c->getBounds() : juce::Rectangle<int>();
+    return boundsInPanel (panel, control<juce::Component> (panel, id));
 }
 } // namespace
 
@@ -46,18 +40,20 @@ TEST_F (PanelRender, KeyColumnsSitAtTheirGridPlaces)
         { "HIGH SHELF", { 49, 708 } }, { "LOW-PASS", { 239, 708 } },  { "EMPHASIS", { 389, 708 } },
         { "EXT KEY", { 488, 708 } },   { "MONITOR", { 592, 708 } },
     };
-    ASSERT_EQ (panel.columns().size(), 8u);
+    const auto& columns = panel.key().columns();
+    ASSERT_EQ (columns.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
     {
-        EXPECT_EQ (panel.columns()[i].title, titles[i].first);
-        EXPECT_EQ (panel.columns()[i].titleBounds, juce::Rectangle<int> (titles[i].second.x, titles[i].second.y, 130, 14));
+        EXPECT_EQ (columns[i].title, titles[i].first);
+        EXPECT_EQ (columns[i].titleBounds, juce::Rectangle<int> (titles[i].second.x, titles[i].second.y, 130, 14));
     }
 
     // Each knob's caption sits 20 pixels left of and 16 above it.
-    for (const auto& col : panel.columns())
+    for (const auto& col : columns)
         for (size_t i = 0; i + 1 < col.items.size(); ++i)
             if (dynamic_cast<juce::Label*> (col.items[i]) != nullptr)
-                EXPECT_EQ (col.items[i]->getBounds(), col.items[i + 1]->getBounds().withSize (100, 14).translated (-20, -16));
+                EXPECT_EQ (boundsInPanel (panel, *col.items[i]),
+                           boundsInPanel (panel, *col.items[i + 1]).withSize (100, 14).translated (-20, -16));
 }
 
 // Every button and combo box draws its frame on its first pixel column and
@@ -71,9 +67,9 @@ TEST_F (PanelRender, ControlsDrawAtTheirBoundsAtBothScales)
         const auto image = render (panel, scale);
         ASSERT_EQ (image.getWidth(), juce::roundToInt (944 * scale));
         int buttons = 0, knobs = 0;
-        for (auto* child : panel.getChildren())
+        for (auto* child : allInside (panel))
         {
-            const auto b = child->getBounds();
+            const auto b = boundsInPanel (panel, *child);
             SCOPED_TRACE (child->getComponentID() + " " + b.toString() + " at " + juce::String (scale));
             const int row = juce::roundToInt ((b.getY() + b.getHeight() * 0.5f) * scale);
             if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isEnabled()

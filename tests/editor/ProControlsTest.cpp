@@ -6,20 +6,15 @@ using namespace editor_test;
 
 namespace
 {
-struct ProControlsTest : ::testing::Test
+struct ProControlsTest : EditorRig
 {
-    RivuradEzerProcessor processor;
-    std::unique_ptr<RivuradEzerEditor> editor = std::make_unique<RivuradEzerEditor> (processor);
-    RivuradEzerPanel& panel = editor->getPanel();
-    double now = 1000.0;
-
     juce::TextButton& button (const juce::String& id) { return control<juce::TextButton> (panel, id); }
     juce::ComboBox& menu() { return control<juce::ComboBox> (panel, "preset"); }
     // One round of the slow duties (every sixth tick).
     void refresh()
     {
         for (int i = 0; i < 6; ++i)
-            panel.tick (now += 0.016);
+            tick();
     }
 };
 } // namespace

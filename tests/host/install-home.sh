@@ -32,10 +32,13 @@ count=$(find "$presets" -maxdepth 1 -name '*.vstpreset' | wc -l)
 [ -z "$(find "$presets" -mindepth 1 -type d)" ] || { echo "FAIL: folders inside $presets"; status=1; }
 [ -f "$HOME/.vst3/KESTRA.vst3/Contents/x86_64-linux/KESTRA.so" ] || { echo "FAIL: no VST3 installed"; status=1; }
 [ -f "$HOME/.lv2/KESTRA.lv2/manifest.ttl" ] || { echo "FAIL: no LV2 installed"; status=1; }
-# The bundle's metadata: no empty URIs, and the UI's resizing where hosts read it.
+# The bundle's metadata: no empty URIs, a license, and the UI's resizing where
+# hosts read it.
 if grep -l '<>' "$HOME"/.lv2/KESTRA.lv2/*.ttl "$HOME"/.lv2/KESTRA.lv2/presets/*.ttl 2>/dev/null; then
     echo "FAIL: empty URIs in the LV2 bundle"; status=1
 fi
+grep -Eq '^[[:space:]]*doap:license <[a-z]+://[^>]+> ;' "$HOME/.lv2/KESTRA.lv2/dsp.ttl" \
+    || { echo "FAIL: the LV2 plug-in names no license"; status=1; }
 grep -q 'lv2:optionalFeature ui:noUserResize' "$HOME/.lv2/KESTRA.lv2/manifest.ttl" \
     || { echo "FAIL: the LV2 manifest does not say that the plug-in sizes its window"; status=1; }
 [ $status -eq 0 ] && echo "home folder after installing: $(cd "$HOME" && ls -A | tr '\n' ' ')"

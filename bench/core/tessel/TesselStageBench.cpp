@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cmath>
@@ -20,7 +18,7 @@ namespace
 {
 struct Stage
 {
-    std::array<std::atomic<float>, 13> v;
+    TesselStage::Controls controls;
     TesselStage stage;
     double fs;
     int block;
@@ -29,14 +27,18 @@ struct Stage
 
     Stage (double rate, int blockSize) : fs (rate), block (blockSize), l ((size_t) blockSize), r ((size_t) blockSize)
     {
-        // on, hf, hfGain, mid, midGain, hiQ, lf, lfGain, hp, lp, eqIn, filtIn, phase
-        const float values[13] = { 1, 2, 0.7f, 3, 0.4f, 1, 2, 0.6f, 1, 3, 1, 1, 0 };
-        for (size_t i = 0; i < v.size(); ++i)
-        {
-            v[i].store (values[i]);
-            stage.params[i] = &v[i];
-        }
-        stage.prepare (fs, 2);
+        controls.on = true;
+        auto& s = controls.setting;
+        s.hf = 2;
+        s.hfGain = 0.7;
+        s.mid = 3;
+        s.midGain = 0.4;
+        s.hiQ = 1;
+        s.lf = 2;
+        s.lfGain = 0.6;
+        s.hp = 1;
+        s.lp = 3;
+        stage.prepare (fs, 2, controls);
         for (int k = 0; k < 40; ++k)
             run();
     }
@@ -50,7 +52,7 @@ struct Stage
             r[(size_t) i] = (float) (0.3 * std::sin (2.0 * 3.14159265358979 * 330.0 * t));
         }
         float* io[2] = { l.data(), r.data() };
-        stage.process (io, 2, block, true, true, false);
+        stage.process (io, 2, block, controls, true, false);
     }
 
     // Moves the mid knob a little every block: a continuous sweep end to end
@@ -58,7 +60,7 @@ struct Stage
     void sweep()
     {
         const double phase = std::fmod ((double) pos / fs, 2.0);
-        v[TesselStage::midGain].store ((float) (phase < 1.0 ? phase : 2.0 - phase));
+        controls.setting.midGain = (double) (float) (phase < 1.0 ? phase : 2.0 - phase);
     }
 };
 
@@ -163,9 +165,11 @@ void BM_StageBlock64 (benchmark::State& state)
             if (automated)
             {
                 const double t = (double) k * 64.0 / s->fs;
-                s->v[TesselStage::midGain].store ((float) triangle (t, 3.0));
-                s->v[TesselStage::hfGain].store ((float) triangle (t, 1.7));
-                s->v[TesselStage::lfGain].store ((float) triangle (t, 5.0));
+                // Float values, as the host's parameters hold them.
+                auto& setting = s->controls.setting;
+                setting.midGain = (double) (float) triangle (t, 3.0);
+                setting.hfGain = (double) (float) triangle (t, 1.7);
+                setting.lfGain = (double) (float) triangle (t, 5.0);
             }
             const double t0 = threadMicros();
             s->run();

@@ -6,10 +6,6 @@
 
 namespace oc::detector
 {
-namespace
-{
-}
-
 double onePoleCoef (double hz, double N) noexcept
 {
     return 1.0 - std::exp (-kTwoPi * std::min (hz, 0.45 * N) / N);
@@ -17,19 +13,9 @@ double onePoleCoef (double hz, double N) noexcept
 
 Biquad peaking (double hz, double gainDb, double q, double N) noexcept
 {
-    Biquad f;
     if (gainDb == 0.0)
-        return f;
-    const double A = std::pow (10.0, gainDb / 40.0);
-    const double w = kTwoPi * std::min (hz, 0.45 * N) / N;
-    const double alpha = std::sin (w) / (2.0 * std::max (q, 0.05));
-    const double a0 = 1.0 + alpha / A;
-    f.b0 = (1.0 + alpha * A) / a0;
-    f.b1 = -2.0 * std::cos (w) / a0;
-    f.a1 = f.b1;
-    f.b2 = (1.0 - alpha * A) / a0;
-    f.a2 = (1.0 - alpha / A) / a0;
-    return f;
+        return {};
+    return dsp::peaking (kTwoPi * std::min (hz, 0.45 * N) / N, gainDb, q);
 }
 
 Stage stage (double thresholdDb, double ratio, double shelfDb, double shelfHz, double kneeExponent,

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "dsp/Peaking.h"
+
 namespace oc
 {
 // Filter designs shared by the channel engine and its calibration. N is the
 // oversampled rate; every corner is clamped to 0.45 N.
 namespace detector
 {
-    struct Biquad
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    };
+    using Biquad = dsp::Coefficients;
 
     // Coefficient of the one-pole lowpass y += c (x - y) with corner hz.
     double onePoleCoef (double hz, double N) noexcept;

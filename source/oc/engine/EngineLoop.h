@@ -29,12 +29,7 @@ namespace
     // Curve index per octave of detector level: 2 per dB times 20 log10(2).
     constexpr float kIndexPerOctave = 12.041199826559248f;
 
-    // Samples of this magnitude or more (and non-finite ones) are treated as
-    // faults and replaced by silence.
-    inline float sanitise (float x) noexcept
-    {
-        return std::abs (x) < kMaxInput ? x : 0.0f;
-    }
+    using dsp::sanitise;
 
     inline void smooth (RivuradEzer::Smoothed& s, double coef) noexcept
     {

@@ -1,4 +1,6 @@
 #include "oc/key/Biquad.h"
+
+#include "dsp/Peaking.h"
 #include "oc/math/Constants.h"
 
 #include <algorithm>
@@ -61,17 +63,13 @@ Biquad Biquad::highShelf (double hz, double db, double fs) noexcept
 
 Biquad Biquad::peak (double hz, double db, double q, double fs) noexcept
 {
-    const double w = omega (clampHz (hz, fs), fs);
-    const double A = std::pow (10.0, db / 40.0);
-    const double alpha = std::sin (w) / (2.0 * std::max (q, 0.05));
-    const double cw = std::cos (w);
-    const double a0 = 1.0 + alpha / A;
+    const auto c = dsp::peaking (omega (clampHz (hz, fs), fs), db, q);
     Biquad f;
-    f.b0 = (1.0 + alpha * A) / a0;
-    f.b1 = -2.0 * cw / a0;
-    f.b2 = (1.0 - alpha * A) / a0;
-    f.a1 = -2.0 * cw / a0;
-    f.a2 = (1.0 - alpha / A) / a0;
+    f.b0 = c.b0;
+    f.b1 = c.b1;
+    f.b2 = c.b2;
+    f.a1 = c.a1;
+    f.a2 = c.a2;
     return f.finish();
 }
 

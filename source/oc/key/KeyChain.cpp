@@ -15,6 +15,7 @@ constexpr double kHpIdleHz = 1000.0;
 constexpr double kMaxExtDb = 40.0;
 constexpr double kMaxEmphasisDb = 12.0;
 
+using dsp::sanitise;
 } // namespace
 
 void KeyChain::prepare (double sampleRate) noexcept

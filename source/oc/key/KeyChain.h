@@ -76,10 +76,6 @@ private:
     {
         return chainMix == chainMixTarget && extMix == extMixTarget && hpMix == hpMixTarget && hpSlotWeight >= 1.0;
     }
-    static double sanitise (double x) noexcept
-    {
-        return (x < kMaxInput && x > -kMaxInput) ? x : 0.0;
-    }
 
     KeyParams current;
     double fs = 48000.0;

@@ -1,5 +1,7 @@
 #include "tessel/engine/Engine.h"
 
+#include "dsp/Constants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace tessel
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using dsp::kPi;
 
 int64_t roundSamples (double seconds, double fs)
 {

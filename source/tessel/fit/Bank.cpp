@@ -1,11 +1,9 @@
 #include "tessel/fit/Bank.h"
 
+#include "dsp/RateCache.h"
 #include "tessel/Analog.h"
 #include "tessel/fit/Design.h"
 #include "tessel/model/BaryRows.h"
-
-#include <list>
-#include <mutex>
 
 namespace tessel
 {
@@ -31,17 +29,8 @@ Bank designBank (double fs)
 
 Bank cachedBank (double fs)
 {
-    // Rates are few (a host prepares one at a time); the list keeps every rate
-    // seen, so switching back and forth costs nothing after the first time.
-    static std::mutex mutex;
-    static std::list<Bank> banks;
-
-    std::lock_guard<std::mutex> lock (mutex);
-    for (const auto& b : banks)
-        if (b.fs == fs)
-            return b;
-    banks.push_back (designBank (fs));
-    return banks.back();
+    static dsp::RateCache<double, Bank> cache;
+    return cache.get (fs, [fs] { return designBank (fs); });
 }
 
 } // namespace tessel

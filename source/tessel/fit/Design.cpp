@@ -1,5 +1,6 @@
 #include "tessel/fit/Design.h"
 
+#include "dsp/Constants.h"
 #include "tessel/fit/Fit.h"
 #include "tessel/rt/DesignRules.h"
 #include "tessel/rt/FitKernels.h"
@@ -10,7 +11,7 @@ namespace tessel
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using dsp::kTwoPi;
 
 std::vector<std::complex<double>> columnsOnGrid (const Structure& s, const std::vector<double>& grid, double fs)
 {

@@ -1,5 +1,6 @@
 #include "tessel/fit/Fit.h"
 
+#include "dsp/Constants.h"
 #include "tessel/rt/FitKernels.h"
 
 #include <algorithm>
@@ -15,14 +16,13 @@ Fit::Fit (const Structure& s,
           double fs)
     : K ((int32_t) gridHz.size()), N (s.columnCount())
 {
-    constexpr double kTwoPi = 6.283185307179586476925286766559;
     A.resize ((size_t) K * (size_t) N);
     colScale.resize ((size_t) N);
     wMag.resize ((size_t) K);
     wPh.resize ((size_t) K);
     u.resize ((size_t) K);
     for (int i = 0; i < K; ++i)
-        columns (s, std::polar (1.0, kTwoPi * gridHz[(size_t) i] / fs), A.data() + (size_t) i * (size_t) N);
+        columns (s, std::polar (1.0, dsp::kTwoPi * gridHz[(size_t) i] / fs), A.data() + (size_t) i * (size_t) N);
     invSqrtK = kernels::setup (A.data(), K, N, H.data(), T.data(), gridHz.data(), fs,
                                colScale.data(), wMag.data(), wPh.data(), u.data());
 }

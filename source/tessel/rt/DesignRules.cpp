@@ -1,5 +1,6 @@
 #include "tessel/rt/DesignRules.h"
 
+#include "dsp/Constants.h"
 #include "tessel/rt/Capacity.h"
 #include "tessel/rt/EigRealFixed.h"
 
@@ -10,7 +11,7 @@ namespace tessel::rt
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using dsp::kTwoPi;
 constexpr double kFarAway = kTwoPi * 2.0e6;   // rad/s; beyond this a pole or zero plays no part
 } // namespace
 

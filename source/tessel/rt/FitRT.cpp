@@ -1,5 +1,6 @@
 #include "tessel/rt/FitRT.h"
 
+#include "dsp/Constants.h"
 #include "tessel/rt/FitKernels.h"
 
 #include <algorithm>
@@ -12,9 +13,8 @@ void FitRT::build (const StructRT& s, const std::complex<double>* H, const std::
 {
     K = std::min (count, kMaxGrid);
     N = std::min (s.columnCount(), kMaxColumns);
-    constexpr double kTwoPi = 6.283185307179586476925286766559;
     for (int i = 0; i < K; ++i)
-        columnsRT (s, std::polar (1.0, kTwoPi * grid[i] / fs), A + i * N);
+        columnsRT (s, std::polar (1.0, dsp::kTwoPi * grid[i] / fs), A + i * N);
     invSqrtK = kernels::setup (A, K, N, H, T, grid, fs, colScale, wMag, wPh, u);
     roundCount = 0;
     iterCount = 0;

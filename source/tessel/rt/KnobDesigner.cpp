@@ -1,5 +1,6 @@
 #include "tessel/rt/KnobDesigner.h"
 
+#include "dsp/Constants.h"
 #include "tessel/Analog.h"
 #include "tessel/model/Theta.h"
 #include "tessel/rt/DesignRules.h"
@@ -11,7 +12,7 @@ namespace tessel::rt
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
+using dsp::kTwoPi;
 
 void toModal (const StructRT& s, const double* coef, const double* scale, Modal& m) noexcept
 {

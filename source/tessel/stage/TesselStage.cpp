@@ -1,45 +1,22 @@
 #include "tessel/stage/TesselStage.h"
 
+#include "dsp/Constants.h"
+#include "dsp/Sanitise.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+using dsp::kPi;
+using dsp::sanitise;
+
 constexpr double kFadeSec = 0.02;
 // A first sub-block shorter than this tells too little to extrapolate from.
 constexpr int kMinWarmSamples = 16;
 constexpr int kMaxOrder = 32;
 constexpr int kPrerollTaper = 256;
-
-float load (const std::atomic<float>* p) noexcept
-{
-    return p != nullptr ? p->load (std::memory_order_relaxed) : std::nanf ("");
-}
-
-// A choice: rounded and clamped; a non-finite value reads as `fallback`.
-int32_t choice (float v, int hi, int fallback) noexcept
-{
-    if (! std::isfinite (v))
-        return fallback;
-    return (int32_t) std::clamp (std::round ((double) v), 0.0, (double) hi);
-}
-
-double knob (float v) noexcept
-{
-    return std::isfinite (v) ? std::clamp ((double) v, 0.0, 1.0) : 0.5;
-}
-
-// Samples that are no audio never reach the filters: non-finite values, and
-// magnitudes of 10000 or more (+80 dBFS), which the filters would otherwise
-// carry for seconds in their low-frequency tails.
-constexpr float kMaxInput = 10000.0f;
-
-float sanitise (float x) noexcept
-{
-    return std::abs (x) < kMaxInput ? x : 0.0f;
-}
 } // namespace
 
 TesselStage::TesselStage() = default;
@@ -50,30 +27,6 @@ double TesselStage::nowMs() noexcept
     return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
 }
 
-tessel::Setting TesselStage::setting() const noexcept
-{
-    tessel::Setting s;
-    s.hf = choice (load (params[hf]), 3, 0);
-    s.mid = choice (load (params[mid]), 6, 0);
-    s.lf = choice (load (params[lf]), 4, 0);
-    const float q = load (params[hiQ]);
-    s.hiQ = std::isfinite (q) ? (std::round ((double) q) > 0.0 ? 1 : 0) : 1;
-    s.hfGain = knob (load (params[hfGain]));
-    s.midGain = knob (load (params[midGain]));
-    s.lfGain = knob (load (params[lfGain]));
-    s.hp = choice (load (params[hp]), 4, 0);
-    s.lp = choice (load (params[lp]), 5, 5);
-    const float e = load (params[eqIn]);
-    s.eqIn = ! std::isfinite (e) || e >= 0.5f;
-    const float f = load (params[filtIn]);
-    if (std::isfinite (f) && f < 0.5f)
-    {
-        s.hp = 0;
-        s.lp = 5;
-    }
-    return s;
-}
-
 tessel::Setting TesselStage::engineTarget (tessel::Setting s) noexcept
 {
     if (! s.eqIn)
@@ -81,19 +34,8 @@ tessel::Setting TesselStage::engineTarget (tessel::Setting s) noexcept
     return s;
 }
 
-bool TesselStage::stageOn (bool active) const noexcept
-{
-    return active && load (params[on]) >= 0.5f;
-}
-
-bool TesselStage::polarityInverted() const noexcept
-{
-    const float v = load (params[phase]);
-    return std::isfinite (v) && v >= 0.5f;
-}
-
 //==============================================================================
-void TesselStage::prepare (double fs, int numChannels)
+void TesselStage::prepare (double fs, int numChannels, const Controls& controls)
 {
     if (engine == nullptr)
         engine = std::make_unique<tessel::Engine>();
@@ -101,7 +43,7 @@ void TesselStage::prepare (double fs, int numChannels)
     predesign.prepare (fs);
     lastAudioMs.store (kLongAgoMs);
     engine->predesign = &predesign;
-    engine->prepare (fs, channels, engineTarget (setting()));
+    engine->prepare (fs, channels, engineTarget (controls.setting));
 
     for (int c = 0; c < 2; ++c)
     {
@@ -116,20 +58,20 @@ void TesselStage::prepare (double fs, int numChannels)
     onLen = polLen = (int) std::max<long long> (std::llround (kFadeSec * fs), 1);
     onPos = 0;
     isOn = false;
-    polarity = polarityInverted();
+    polarity = controls.inverted;
     polPos = polarity ? polLen : 0;
 }
 
 //==============================================================================
-void TesselStage::process (float* const* io, int numChannels, int n, bool active, bool running, bool reset) noexcept
+void TesselStage::process (float* const* io, int numChannels, int n, const Controls& controls, bool running, bool reset) noexcept
 {
     if (n <= 0 || engine == nullptr)
         return;
     lastAudioMs.store (nowMs(), std::memory_order_release);
-    isOn = stageOn (active);
-    polarity = polarityInverted();
+    isOn = controls.on;
+    polarity = controls.inverted;
     const int nc = std::min (channels, numChannels);
-    engine->target = engineTarget (setting());
+    engine->target = engineTarget (controls.setting);
 
     if (! running || reset)
     {
@@ -297,29 +239,28 @@ bool TesselStage::makePreroll (const float* x, int n, float* out) noexcept
 }
 
 //==============================================================================
-void TesselStage::parameterChanged()
+void TesselStage::settingChanged (const tessel::Setting& current)
 {
     if (loading.load (std::memory_order_acquire))
         return;
-    requestIfIdle();
+    requestIfIdle (current);
 }
 
-void TesselStage::requestIfIdle()
+void TesselStage::requestIfIdle (const tessel::Setting& current)
 {
     if (nowMs() - lastAudioMs.load (std::memory_order_acquire) < kIdleMs)
         return;
     requests.fetch_add (1, std::memory_order_relaxed);
-    predesign.request (setting());
+    predesign.request (current);
 }
 
-TesselStage::LoadingState::LoadingState (TesselStage& s) noexcept : stage (&s)
+void TesselStage::beginLoading() noexcept
 {
-    stage->loading.store (true, std::memory_order_release);
+    loading.store (true, std::memory_order_release);
 }
 
-TesselStage::LoadingState::~LoadingState()
+void TesselStage::endLoading (const tessel::Setting& loaded)
 {
-    stage->loading.store (false, std::memory_order_release);
-    if (! stage->loading.load (std::memory_order_acquire))
-        stage->requestIfIdle();
+    loading.store (false, std::memory_order_release);
+    settingChanged (loaded);
 }

@@ -9,70 +9,58 @@
 #include <memory>
 #include <vector>
 
-// The equaliser as the processor sees it: it reads the stage's 13 parameters,
-// turns them into a tessel::Setting, owns the filter engine and the cache of
-// provisional designs, and runs the stage in place on the host's audio with
-// its own 20 ms on/off and polarity fades.
+// The equaliser as the processor sees it: it takes the equaliser's setting
+// and switches as plain values (Controls), owns the filter engine and the
+// cache of provisional designs, and runs the stage in place on the host's
+// audio with its own 20 ms on/off and polarity fades.
 //
 // Threads: process() runs on the audio thread, which owns the engine and the
 // fades. prepare() runs while audio is stopped. The message thread asks for
-// provisional designs (parameterChanged, LoadingState); the cache's own mutex
-// and spin flag order that with the audio thread, and lastAudioMs keeps it to
-// times when no audio has run for 100 ms.
+// provisional designs (settingChanged, beginLoading/endLoading); the cache's
+// own mutex and spin flag order that with the audio thread, and lastAudioMs
+// keeps it to times when no audio has run for 100 ms.
 class TesselStage
 {
 public:
-    static constexpr int kNumParams = 13;
     static constexpr int kSubBlock = 1024;
     static constexpr int kPreroll = 4096;
     static constexpr double kIdleMs = 100.0;
     static constexpr double kLongAgoMs = -1.0e9;
 
-    // Index order of the parameters (the host's order of the stage's IDs).
-    enum Param { on, hf, hfGain, mid, midGain, hiQ, lf, lfGain, hp, lp, eqIn, filtIn, phase };
-
-    // Marks the stage as loading a saved state for the guard's lifetime; at
-    // its end, when no audio has run for 100 ms, asks once for the designs of
-    // the loaded setting.
-    class LoadingState
+    // What the stage runs on: the setting its knobs and switches show, and
+    // the two switches that drive its fades.
+    struct Controls
     {
-    public:
-        explicit LoadingState (TesselStage& s) noexcept;
-        ~LoadingState();
-        LoadingState (const LoadingState&) = delete;
-        LoadingState& operator= (const LoadingState&) = delete;
-
-    private:
-        TesselStage* stage;
+        tessel::Setting setting;
+        bool on = false;        // heard: the processor active and the stage switched in
+        bool inverted = false;  // polarity inverted
     };
 
     TesselStage();
 
-    // The raw values of the 13 parameters, in Param order.
-    std::array<std::atomic<float>*, kNumParams> params {};
-
-    // The parameters as a Setting (lf, hf and mid kept when the equaliser is
-    // switched out; see engineTarget).
-    tessel::Setting setting() const noexcept;
     // What the engine implements: the setting without shelves and bell when
     // the equaliser section is switched out.
     static tessel::Setting engineTarget (tessel::Setting s) noexcept;
-    bool stageOn (bool active) const noexcept;
-    bool polarityInverted() const noexcept;
 
     // Not for the audio thread.
-    void prepare (double fs, int numChannels);
+    void prepare (double fs, int numChannels, const Controls& controls);
 
     bool prepared() const noexcept { return engine != nullptr; }
 
     // One host block, in place. `running` is false for the first block after
     // a prepare (the fades jump to their targets); `reset` clears the engine
     // and warms it with a synthetic past of the incoming audio.
-    void process (float* const* io, int numChannels, int n, bool active, bool running, bool reset) noexcept;
+    void process (float* const* io, int numChannels, int n, const Controls& controls, bool running, bool reset) noexcept;
 
-    // A parameter changed on the message thread: keeps the cached designs
-    // current while no audio runs.
-    void parameterChanged();
+    // Message thread: the setting changed. Keeps the cached designs current
+    // while no audio runs and no saved state is being loaded.
+    void settingChanged (const tessel::Setting& current);
+
+    // Message thread: a saved state is being loaded. Its many changes ask for
+    // no designs; its end asks once, for the setting loaded, when no audio
+    // has run for 100 ms.
+    void beginLoading() noexcept;
+    void endLoading (const tessel::Setting& loaded);
 
     static double nowMs() noexcept;
 
@@ -90,7 +78,7 @@ public:
     int channels = 2;
 
 private:
-    void requestIfIdle();
+    void requestIfIdle (const tessel::Setting& current);
     void drive (float* const* buf, int n) noexcept;
     void mix (float* const* io, int numChannels, int offset, int n) noexcept;
     bool warmUp (float* const* io, int numChannels, int n) noexcept;

@@ -81,6 +81,14 @@ TEST (StandaloneJack, IsAClientWithSideChainPortsAndPassesAudio)
     EXPECT_FALSE (jack.hasPort ("KESTRA:in_5"));
 
     const double rate = servers.sampleRate();
+    // The Standalone opens its JACK client before its player takes the
+    // plug-in, and plays silence until then: a loaded machine can take
+    // seconds over that.
+    jack.setLevels (0.1f, 0.0f);
+    const auto playing = std::chrono::steady_clock::now() + 30s;
+    while (jack.record ((size_t) (0.5 * rate), 60.0) && steadyLevelDb (jack.recorded (0), rate, 0.25) < -100.0
+           && std::chrono::steady_clock::now() < playing)
+        ;
     auto levelWithKey = [&] (float key)
     {
         jack.setLevels (0.1f, key);

@@ -1,9 +1,9 @@
-// The two VU meters: needle ballistics, integrated in steps of at most 1 ms
-// so that the needle does not depend on how regularly the timer fires, and
-// the meter face drawn over the cream window of the background picture.
-#include "editor/Panel.h"
+// The needle's ballistics are integrated in steps of at most 1 ms, so that
+// the needle does not depend on how regularly the timer fires.
+#include "editor/meters/VuMeter.h"
 
 #include "editor/Palette.h"
+#include "editor/PanelBoxes.h"
 
 #include <cmath>
 
@@ -29,56 +29,68 @@ juce::Point<float> onDial (juce::Point<float> pivot, double radius, double angle
 }
 } // namespace
 
-void RivuradEzerPanel::stepNeedles (double dt)
+VuMeter::VuMeter (oc::MeterFeed& f, int ch) : feed (f), channel (ch > 0 ? 1 : 0)
 {
-    const int steps = std::max (1, (int) std::ceil (dt / 0.001));
-    const double h = dt / steps;
-    auto& feed = processor.meters();
-    for (size_t u = 0; u < units.size(); ++u)
-    {
-        auto& unit = units[u];
-        const auto taken = levelacc::take (feed.levelAcc[u]);
-        if (taken.count > 0.0f && std::isfinite (taken.sum))
-            unit.level = (double) taken.sum / (double) taken.count;
-
-        double target = 0.0;
-        if (meterMode == 0)
-        {
-            target = std::pow (10.0, (-3.0 - (double) feed.gainReduction ((int) u)) / 20.0);
-        }
-        else
-        {
-            const double rms = unit.level * kAverageToRms;
-            const double reference = meterMode == 1 ? -18.0 : -12.0;
-            if (rms > 1.0e-9)
-                target = std::pow (10.0, (20.0 * std::log10 (rms) - reference - 3.0) / 20.0);
-        }
-
-        for (int i = 0; i < steps; ++i)
-        {
-            unit.needleVelocity += h * ((target - unit.needle) * kSpring - kDamping * unit.needleVelocity);
-            unit.needle += h * unit.needleVelocity;
-            if (unit.needle < kNeedleLow)
-            {
-                unit.needle = kNeedleLow;
-                unit.needleVelocity = std::max (unit.needleVelocity, 0.0);
-            }
-            else if (unit.needle > kNeedleHigh)
-            {
-                unit.needle = kNeedleHigh;
-                unit.needleVelocity = std::min (unit.needleVelocity, 0.0);
-            }
-        }
-    }
+    setInterceptsMouseClicks (false, false);
 }
 
-void RivuradEzerPanel::paintVu (juce::Graphics& g, const Unit& unit, int index) const
+void VuMeter::setMeterMode (int mode)
 {
-    const auto area = unit.vuArea.toFloat();
-    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (unit.vuArea);
+    meterMode = juce::jlimit (0, 2, mode);
+    repaint();
+}
 
+void VuMeter::setStereoMode (int mode)
+{
+    stereoMode = juce::jlimit (0, 2, mode);
+    repaint();
+}
+
+void VuMeter::step (double dt)
+{
+    const auto taken = levelacc::take (feed.levelAcc[(size_t) channel]);
+    if (taken.count > 0.0f && std::isfinite (taken.sum))
+        meanLevel = (double) taken.sum / (double) taken.count;
+
+    double target = 0.0;
+    if (meterMode == 0)
+    {
+        target = std::pow (10.0, (-3.0 - (double) feed.gainReduction (channel)) / 20.0);
+    }
+    else
+    {
+        const double rms = meanLevel * kAverageToRms;
+        const double reference = meterMode == 1 ? -18.0 : -12.0;
+        if (rms > 1.0e-9)
+            target = std::pow (10.0, (20.0 * std::log10 (rms) - reference - 3.0) / 20.0);
+    }
+
+    const int steps = std::max (1, (int) std::ceil (dt / 0.001));
+    const double h = dt / steps;
+    for (int i = 0; i < steps; ++i)
+    {
+        velocity += h * ((target - position) * kSpring - kDamping * velocity);
+        position += h * velocity;
+        if (position < kNeedleLow)
+        {
+            position = kNeedleLow;
+            velocity = std::max (velocity, 0.0);
+        }
+        else if (position > kNeedleHigh)
+        {
+            position = kNeedleHigh;
+            velocity = std::min (velocity, 0.0);
+        }
+    }
+    repaint();
+}
+
+void VuMeter::paint (juce::Graphics& g)
+{
+    const auto& own = panel::kUnits[channel].vu;
+    panel::drawInDesignCoordinates (g, own);
+    const auto area = panel::rect (own).toFloat();
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const juce::Point<float> pivot { x + w / 2.0f, y + 1.32f * h };
     const double radius = 1.02 * h;
 
@@ -106,17 +118,17 @@ void RivuradEzerPanel::paintVu (juce::Graphics& g, const Unit& unit, int index) 
     g.setColour (kInk.withAlpha ((juce::uint8) 0xbf));
     static const char* const kCaptions[] { "GAIN REDUCTION", "OUTPUT  +4", "OUTPUT  +10" };
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (kCaptions[juce::jlimit (0, 2, meterMode)], juce::Rectangle<float> (x, y + h - 37.0f, w, 14.0f),
-                juce::Justification::centred, false);
+    g.drawText (kCaptions[meterMode], juce::Rectangle<float> (x, y + h - 37.0f, w, 14.0f), juce::Justification::centred,
+                false);
     g.setFont (juce::Font (16.0f, juce::Font::bold));
     g.drawText ("VU", juce::Rectangle<float> (pivot.x - 30.0f, y + h - 57.0f, 60.0f, 18.0f), juce::Justification::centred,
                 false);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    const bool first = index == 0;
+    const bool first = channel == 0;
     const char* letter = stereoMode == 2 ? (first ? "M" : "S") : (first ? "L" : "R");
     g.drawText (letter, juce::Rectangle<float> (x + 6.0f, y + 4.0f, 24.0f, 16.0f), juce::Justification::centredLeft, false);
 
-    const double a = angleOf (juce::jlimit (kNeedleLow, kNeedleHigh, unit.needle));
+    const double a = angleOf (juce::jlimit (kNeedleLow, kNeedleHigh, position));
     g.setColour (kInk);
     g.drawLine (juce::Line<float> (onDial (pivot, 0.42 * radius, a), onDial (pivot, radius + 6.0, a)), 1.8f);
 }

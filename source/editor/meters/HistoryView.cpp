@@ -1,36 +1,52 @@
-// The gain-reduction history: the editor's copy of the compressor's ring and
-// its drawing as the graph's "GR HISTORY" view (the last ten seconds, the
-// newest entry at the right edge).
-#include "editor/Panel.h"
+#include "editor/meters/HistoryView.h"
 
 #include "editor/Palette.h"
+#include "editor/meters/GraphFrame.h"
 
 using namespace palette;
+
+HistoryView::HistoryView (MeterSource s) : source (std::move (s))
+{
+    setInterceptsMouseClicks (false, false);
+    source.feed.grRingOn.store (true, std::memory_order_relaxed);
+    readPos = source.feed.grRingCount.load (std::memory_order_acquire);
+}
+
+HistoryView::~HistoryView()
+{
+    source.feed.grRingOn.store (false, std::memory_order_relaxed);
+}
+
+void HistoryView::setStereoMode (int mode)
+{
+    stereoMode = juce::jlimit (0, 2, mode);
+    repaint();
+}
 
 // The audio thread writes an entry before it publishes the count (release);
 // the count is read with acquire, so every entry below it is complete. A
 // reader that fell more than a ring's length behind takes the newest ring.
-void RivuradEzerPanel::copyHistory()
+void HistoryView::copy()
 {
-    auto& feed = processor.meters();
+    auto& feed = source.feed;
     const int end = feed.grRingCount.load (std::memory_order_acquire);
-    int start = historyReadPos;
-    if (end - start > kHistorySize)
-        start = end - kHistorySize;
+    int start = readPos;
+    if (end - start > kSize)
+        start = end - kSize;
     for (int i = start; i < end; ++i)
     {
         const auto from = (size_t) (i % oc::MeterFeed::kGrRingSize);
-        const auto to = (size_t) (historyWriteCount % (unsigned) kHistorySize);
-        grHistory[2 * to] = feed.grRing[from][0].load (std::memory_order_relaxed);
-        grHistory[2 * to + 1] = feed.grRing[from][1].load (std::memory_order_relaxed);
-        ++historyWriteCount;
+        const auto to = (size_t) (writeCount % (unsigned) kSize);
+        values[2 * to] = feed.grRing[from][0].load (std::memory_order_relaxed);
+        values[2 * to + 1] = feed.grRing[from][1].load (std::memory_order_relaxed);
+        ++writeCount;
     }
-    historyReadPos = end;
+    readPos = end;
 }
 
-void RivuradEzerPanel::paintHistory (juce::Graphics& g)
+void HistoryView::paint (juce::Graphics& g)
 {
-    const auto area = graphArea.toFloat();
+    const auto area = graph::begin (g);
     const float gx = area.getX(), gy = area.getY(), gw = area.getWidth(), gh = area.getHeight();
 
     g.setColour (kDim.withAlpha ((juce::uint8) 0x59));
@@ -39,10 +55,9 @@ void RivuradEzerPanel::paintHistory (juce::Graphics& g)
     for (int k = 1; k <= 9; ++k)
         g.fillRect ((float) (int) (gx + gw - gw * (float) k / 10.0f), gy, 1.0f, gh);
 
-    const auto& feed = processor.meters();
-    const double rate = currentSampleRate();
-    const int length = juce::jlimit (1, kHistorySize, (int) std::lround (rate / std::max (1, feed.grHop) * 10.0));
-    const int valid = (int) std::min ((unsigned) length, historyWriteCount);
+    const double rate = source.sampleRate();
+    const int length = juce::jlimit (1, kSize, (int) std::lround (rate / std::max (1, source.feed.grHop) * 10.0));
+    const int valid = (int) std::min ((unsigned) length, writeCount);
     const bool stereo = stereoMode == 0;
 
     if (valid > 1)
@@ -50,8 +65,8 @@ void RivuradEzerPanel::paintHistory (juce::Graphics& g)
         const int columns = std::max (2, (int) gw);
         const int first = length - valid;
         auto entry = [this, length] (int j, int channel) {
-            const unsigned index = (historyWriteCount - (unsigned) length + (unsigned) j) % (unsigned) kHistorySize;
-            return grHistory[2 * index + (unsigned) channel];
+            const unsigned index = (writeCount - (unsigned) length + (unsigned) j) % (unsigned) kSize;
+            return values[2 * index + (unsigned) channel];
         };
         auto yOf = [gy, gh] (float v) { return gy + juce::jlimit (0.0f, 1.0f, v / 20.0f) * gh; };
 

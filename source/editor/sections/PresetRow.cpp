@@ -1,14 +1,18 @@
-// The preset and compare row: preset menu, A / B slots and copy, undo and
-// redo, MATCH, the graph view buttons and the size menu.
-#include "editor/Panel.h"
+#include "editor/sections/PresetRow.h"
 
-#include "plugin/FactoryPresets.h"
 #include "editor/Palette.h"
+#include "editor/PanelBoxes.h"
+#include "editor/controls/ControlStyle.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/PluginProcessor.h"
 
 using namespace palette;
 
-void RivuradEzerPanel::setupPro()
+PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
+    : processor (p), onScale (std::move (scale)), matchButton ("MATCH", p.state(), params::match)
 {
+    setInterceptsMouseClicks (false, true);
+
     juce::String category = "-";
     for (int row = 1; row <= presets::kNumRows; ++row)
     {
@@ -27,33 +31,27 @@ void RivuradEzerPanel::setupPro()
         if (row < 1 || row > presets::kNumRows)
             return;
         processor.choosePreset (row);
-        readPreset();
-        updatePro();
+        showPreset();
+        update();
     };
 
-    for (auto* b : { &aButton, &bButton, &copyButton, &undoButton, &redoButton, &matchButton, &spectrumButton,
-                     &historyButton })
+    for (auto* b : { &aButton, &bButton, &copyButton, &undoButton, &redoButton })
     {
         styleButton (*b);
         addAndMakeVisible (*b);
     }
+    addAndMakeVisible (matchButton);
     aButton.setComponentID ("a");
     bButton.setComponentID ("b");
     copyButton.setComponentID ("copy");
     undoButton.setComponentID ("undo");
     redoButton.setComponentID ("redo");
-    aButton.onClick = [this] { processor.abSelect (0); updatePro(); };
-    bButton.onClick = [this] { processor.abSelect (1); updatePro(); };
-    copyButton.onClick = [this] { processor.copySlot(); updatePro(); };
-    undoButton.onClick = [this] { processor.undo(); updatePro(); };
-    redoButton.onClick = [this] { processor.redo(); updatePro(); };
-    matchButton.setClickingTogglesState (true);
-    matchButton.setComponentID ("match");
-    matchAttachment = std::make_unique<ButtonAttachment> (processor.state(), "match", matchButton);
-    spectrumButton.setComponentID ("spectrum");
-    historyButton.setComponentID ("history");
-    spectrumButton.onClick = [this] { setView (0); };
-    historyButton.onClick = [this] { setView (1); };
+    matchButton.setComponentID (params::idOf (params::match));
+    aButton.onClick = [this] { processor.abSelect (0); update(); };
+    bButton.onClick = [this] { processor.abSelect (1); update(); };
+    copyButton.onClick = [this] { processor.copySlot(); update(); };
+    undoButton.onClick = [this] { processor.undo(); update(); };
+    redoButton.onClick = [this] { processor.redo(); update(); };
 
     for (auto* box : { &presetBox, &sizeBox })
     {
@@ -69,7 +67,7 @@ void RivuradEzerPanel::setupPro()
     };
 }
 
-void RivuradEzerPanel::readPreset()
+void PresetRow::showPreset()
 {
     const auto reading = processor.readPreset();
     presetIndex = reading.index;
@@ -80,7 +78,7 @@ void RivuradEzerPanel::readPreset()
         presetBox.setText (reading.text, juce::dontSendNotification);
 }
 
-void RivuradEzerPanel::updatePro()
+void PresetRow::update()
 {
     const int slot = processor.currentSlot();
     aButton.setToggleState (slot == 0, juce::dontSendNotification);
@@ -114,10 +112,10 @@ void RivuradEzerPanel::updatePro()
         matchButton.setButtonText (match);
 
     if (presetIndex >= 0 && processor.presetMatches (presetIndex) == presetModified)
-        readPreset();
+        showPreset();
 }
 
-bool RivuradEzerPanel::keyPressed (const juce::KeyPress& key)
+bool PresetRow::handleShortcut (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     if (! mods.isCommandDown())
@@ -130,6 +128,19 @@ bool RivuradEzerPanel::keyPressed (const juce::KeyPress& key)
         processor.redo();
     else
         return false;
-    updatePro();
+    update();
     return true;
+}
+
+void PresetRow::resized()
+{
+    const auto& row = panel::kPresetRow;
+    presetBox.setBounds (panel::rectIn (row, panel::kPresetMenu));
+    aButton.setBounds (panel::rectIn (row, panel::kAButton));
+    bButton.setBounds (panel::rectIn (row, panel::kBButton));
+    copyButton.setBounds (panel::rectIn (row, panel::kCopyButton));
+    undoButton.setBounds (panel::rectIn (row, panel::kUndoButton));
+    redoButton.setBounds (panel::rectIn (row, panel::kRedoButton));
+    sizeBox.setBounds (panel::rectIn (row, panel::kSizeMenu));
+    matchButton.setBounds (panel::rectIn (row, panel::kMatchButton));
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "editor/controls/ParameterToggle.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class RivuradEzerProcessor;
+
+// The row of preset and compare controls: the factory preset menu, the A / B
+// slots and the copy between them, UNDO and REDO, the size menu and MATCH. It
+// drives the processor's presets, A/B slots and undo history, and shows the
+// level match's learned difference from the meter feed. Laid out in the
+// panel's design geometry of the row. Message thread only: the panel calls
+// update() every sixth timer tick and showPreset() when a state or A/B
+// switch changed the sound.
+class PresetRow : public juce::Component
+{
+public:
+    // onScale: the size menu's choice of a percent, for the editor window.
+    PresetRow (RivuradEzerProcessor&, std::function<void (int percent)> onScale);
+
+    // Refreshes the menu's text from the preset the state names, marked " *"
+    // when the sound no longer matches it.
+    void showPreset();
+    // Refreshes the compare and history buttons and the MATCH text.
+    void update();
+    // Undo (Command-Z) and redo (Command-Y, Command-Shift-Z); whether the key
+    // was one of them.
+    bool handleShortcut (const juce::KeyPress&);
+
+    juce::ComboBox& sizeMenu() noexcept { return sizeBox; }
+
+    void resized() override;
+
+private:
+    RivuradEzerProcessor& processor;
+    std::function<void (int)> onScale;
+    juce::ComboBox presetBox, sizeBox;
+    juce::TextButton aButton { "A" }, bButton { "B" }, copyButton { "A > B" };
+    juce::TextButton undoButton { "UNDO" }, redoButton { "REDO" };
+    ParameterToggle matchButton;
+    int presetIndex = -1;
+    bool presetModified = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetRow)
+};
