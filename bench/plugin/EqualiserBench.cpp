@@ -1,6 +1,4 @@
-#include "plugin/PluginProcessor.h"
-
-#include <benchmark/benchmark.h>
+#include "PluginBench.h"
 
 #include <chrono>
 #include <cmath>
@@ -13,13 +11,7 @@
 // has prepared for) and again at a rate prepared before.
 namespace
 {
-constexpr double kFs = 48000.0;
-constexpr int kBlock = 512;
-
-void startJuce()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
+using namespace pluginbench;
 
 struct Plugin
 {
@@ -45,11 +37,7 @@ struct Plugin
             block();
     }
 
-    void set (const char* id, float plain)
-    {
-        auto* r = p->state().getParameter (id);
-        r->setValueNotifyingHost (r->convertTo0to1 (plain));
-    }
+    void set (const char* id, float plain) { pluginbench::set (*p, id, plain); }
 
     void block()
     {
@@ -63,12 +51,6 @@ struct Plugin
         pos += kBlock;
     }
 };
-
-void reportLoad (benchmark::State& state)
-{
-    state.counters["core_pct"] = benchmark::Counter (kBlock / kFs / 100.0,
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 void BM_PluginEqualiserStatic (benchmark::State& state)
 {

@@ -1,6 +1,4 @@
-#include "plugin/PluginProcessor.h"
-
-#include <benchmark/benchmark.h>
+#include "PluginBench.h"
 
 #include <cmath>
 #include <memory>
@@ -13,14 +11,9 @@
 // with the unit of an inverted rate, "s", which is to be ignored).
 namespace
 {
-constexpr double kFs = 48000.0;
-constexpr int kBlock = 512;
-constexpr int kSeconds = 2;
+using namespace pluginbench;
 
-void startJuce()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
+constexpr int kSeconds = 2;
 
 // Program-like stereo material loud enough to be compressed.
 std::vector<std::vector<float>> material()
@@ -71,11 +64,7 @@ struct Bench
             block();
     }
 
-    void set (const char* id, float plain)
-    {
-        auto* r = p->state().getParameter (id);
-        r->setValueNotifyingHost (r->convertTo0to1 (plain));
-    }
+    void set (const char* id, float plain) { pluginbench::set (*p, id, plain); }
 
     void block()
     {
@@ -87,14 +76,6 @@ struct Bench
         pos += kBlock;
     }
 };
-
-void reportLoad (benchmark::State& state)
-{
-    // Seconds of audio per iteration over CPU seconds, inverted, in percent.
-    state.counters["core_pct"] = benchmark::Counter (kBlock / kFs / 100.0,
-                                                  benchmark::Counter::kIsIterationInvariantRate
-                                                      | benchmark::Counter::kInvert);
-}
 
 // Steady processing in each stereo mode, key filter off and fully on.
 void BM_ProcessorBlock (benchmark::State& state)

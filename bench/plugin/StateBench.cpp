@@ -51,7 +51,7 @@ void BM_SwapSlots (benchmark::State& s)
     for (auto _ : s)
     {
         slot = 1 - slot;
-        p.abSelect (slot);
+        p.compare().select (slot);
     }
 }
 BENCHMARK (BM_SwapSlots);

@@ -38,12 +38,7 @@ RivuradEzerProcessor::RivuradEzerProcessor()
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (params::idOf (params::bypass)));
     jassert (bypassParam != nullptr);
 
-    other = sound();
-    later.callback = [this]
-    {
-        gestureOpen = false;
-        abMark();
-    };
+    history.start (sound());
     addListener (this);
 
     // The LV2 host hears of the starting values once audio runs.
@@ -57,19 +52,6 @@ RivuradEzerProcessor::RivuradEzerProcessor()
 RivuradEzerProcessor::~RivuradEzerProcessor()
 {
     removeListener (this);
-    later.cancelPendingUpdate();
-    later.callback = nullptr;
-}
-
-RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
-{
-    Sound s;
-    s.values.reserve (tracked.size());
-    for (auto* p : tracked)
-        s.values.push_back (p->getValue());
-    const juce::ScopedLock lock (snapshotLock);
-    s.preset = presetName;
-    return s;
 }
 
 params::Values RivuradEzerProcessor::values() const noexcept

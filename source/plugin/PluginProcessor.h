@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "oc/StereoComp.h"
+#include "plugin/CompareHistory.h"
 #include "plugin/HostSync.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/Snapshot.h"
@@ -10,35 +11,30 @@
 
 #include <array>
 #include <atomic>
-#include <cmath>
-#include <functional>
 #include <vector>
 
-// The host-facing processor: parameters, lifecycle, the audio callback and
-// the values it publishes for the editor.
+// The host-facing processor, and the coordinator of the units it owns: the
+// parameters (read once per block into a plain snapshot, see Snapshot.h), the
+// equaliser stage and the compressor, the A/B compare and undo history
+// (CompareHistory), the saved state's format (StateCodec) and, under LV2, the
+// host's view of the values (HostSync).
+//
+// Threads:
+// - the host's audio thread: processBlock, processBlockBypassed; never
+//   allocates, locks or waits;
+// - the message thread: the editor, parameter gestures, compare() and the
+//   presets, the equaliser's provisional designs while no audio runs;
+// - the host's threads (normally the message thread): prepareToPlay, reset,
+//   getStateInformation and setStateInformation, also while audio runs.
+// reset() only sets a flag; all signal state is cleared by the audio thread
+// at its next block.
 class RivuradEzerProcessor : public juce::AudioProcessor,
-                             private juce::AudioProcessorListener
+                             private juce::AudioProcessorListener,
+                             private CompareHistory::Live
 {
 public:
-    // A snapshot of the sound: the normalised values of the tracked
-    // parameters in host order, and the name of the chosen preset.
-    struct Sound
-    {
-        std::vector<float> values;
-        juce::String preset;
-    };
-
-    // Runs a callback on the message thread, at most once per trigger burst.
-    class Later : public juce::AsyncUpdater
-    {
-    public:
-        std::function<void()> callback;
-        void handleAsyncUpdate() override
-        {
-            if (callback)
-                callback();
-        }
-    };
+    using Sound = CompareHistory::Sound;
+    using Step = CompareHistory::Step;
 
     RivuradEzerProcessor();
     ~RivuradEzerProcessor() override;
@@ -77,83 +73,38 @@ public:
     // otherwise overwrite with the port's state on every block.
     juce::AudioProcessorParameter* getBypassParameter() const override { return lv2 ? nullptr : bypassParam; }
 
+    // The saved state (StateCodec's format). Host threads.
     void getStateInformation (juce::MemoryBlock& dest) override;
     void setStateInformation (const void* data, int size) override;
 
-    Sound sound() const;
+    // The parameters. values(): every raw value as the audio thread reads it
+    // (any thread); sound(): the tracked ones normalised, with the preset's
+    // name (any thread).
     juce::AudioProcessorValueTreeState& state() noexcept { return apvts; }
-    const std::vector<juce::RangedAudioParameter*>& trackedParameters() const noexcept { return tracked; }
-    int processedChannels() const noexcept { return channels; }
-    // Every parameter's raw value as the audio thread reads it. Any thread.
     params::Values values() const noexcept;
-    bool resetPending() const noexcept { return resetRequested.load(); }
-
-    //==========================================================================
-    // A/B compare and undo history (message thread only).
-
-    // One entry of the undo history: both slots and which one is live.
-    struct Step
-    {
-        Sound current;
-        Sound other;
-        int slot = 0;
-    };
-
-    Step step() const;
-    static bool sameStep (const Step& a, const Step& b);
-    void abMark();
-    void abApply (const Step& s);
-    void abSelect (int newSlot);
-    void copySlot();
-    void undo();
-    void redo();
-    bool canUndo();
-    bool canRedo();
-    // Records a gesture end that is still waiting for the message loop.
-    void flushGestureEnd();
-
-    int currentSlot() const noexcept { return slot.load(); }
-    Sound otherSound() const;
+    Sound sound() const;
+    const std::vector<juce::RangedAudioParameter*>& trackedParameters() const noexcept { return tracked; }
     // Sets a property of the state tree under the lock that saving takes, so
     // that a save on another thread never copies a tree being changed.
     void setStateProperty (const juce::Identifier& name, const juce::var& value);
 
-    //==========================================================================
-    // Factory presets. Rows are numbered 1..16 as the menu's item IDs; indexes
-    // (0..15) address the table.
+    // A/B compare and undo history. Message thread.
+    CompareHistory& compare() noexcept { return history; }
+
+    // Factory presets (message thread). Rows are numbered 1..16 as the menu's
+    // item IDs; indexes (0..15) address the table.
     struct PresetReading
     {
         int index = -1;       // -1: the name is not a factory preset
         bool modified = false;
         juce::String text;    // what the preset menu shows
     };
-
     void choosePreset (int row);
     bool presetMatches (int index) const;
     PresetReading readPreset() const;
 
-    // The equaliser stage ahead of the compressor.
-    TesselStage& tesselStage() noexcept { return stage; }
-    const TesselStage& tesselStage() const noexcept { return stage; }
-
-private:
-    void run (juce::AudioBuffer<float>& buffer, bool active);
-    static double nowMs() noexcept;
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
-    bool isTrackedIndex (int index) const;
-    void discardHistory();
-    // After a state load the history no longer describes the sound: drops it
-    // once and says whether it did.
-    bool discardHistoryAfterLoad();
-
-    juce::AudioProcessorValueTreeState apvts;
-    std::atomic<bool> resetRequested { false };
-
-public:
+    // Counters the editor polls: a step of the history or a preset was
+    // applied; a saved state was restored.
     std::atomic<int> presetCounter { 0 };
     std::atomic<int> stateCounter { 0 };
 
@@ -161,47 +112,61 @@ public:
     // the gain-reduction history and the key spectrum (see oc::MeterFeed).
     oc::MeterFeed& meters() noexcept { return comp.meters(); }
     const oc::MeterFeed& meters() const noexcept { return comp.meters(); }
-    // The compressor, read-only, for tests and tools.
+
+    // Read-only views for tests and tools.
     const oc::StereoComp& compressor() const noexcept { return comp; }
+    TesselStage& tesselStage() noexcept { return stage; }
+    const TesselStage& tesselStage() const noexcept { return stage; }
+    int processedChannels() const noexcept { return channels; }
+    bool resetPending() const noexcept { return resetRequested.load(); }
 
 private:
-    oc::StereoComp comp;
-    TesselStage stage;
+    // The audio callback's whole chain (audio thread).
+    void run (juce::AudioBuffer<float>& buffer, bool active);
+    static double nowMs() noexcept;
 
-private:
-    int channels = 2;
+    // Listener callbacks (whatever thread changed the parameter).
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    bool isTrackedIndex (int index) const;
+
+    // CompareHistory::Live.
+    Sound liveSound() const override { return sound(); }
+    void makeLive (const Sound& s) override;
+    void stepApplied() override;
+
+    juce::AudioProcessorValueTreeState apvts;
     // The raw values of the parameters in host order, which values() reads.
     std::array<std::atomic<float>*, params::kCount> raw {};
-
-    // Snapshots for A/B compare and undo.
+    juce::AudioParameterBool* bypassParam = nullptr;
     std::vector<juce::RangedAudioParameter*> tracked;
-    Sound other;
-    juce::CriticalSection snapshotLock;
-    std::atomic<int> slot { 0 };
-    // The state tree's "preset" property, mirrored under the snapshot lock so
-    // that snapshots never read the tree while another thread replaces it.
-    juce::String presetName;
+
+    // Audio thread, set up by prepareToPlay.
+    oc::StereoComp comp;
+    TesselStage stage;
+    int channels = 2;
+    std::atomic<bool> running { false };
+    std::atomic<bool> resetRequested { false };
+    std::atomic<double> bypassOnMs { -1.0e9 };
+
     // Guards the state tree itself: its replacement, its copy for saving and
     // the program's own property changes. Never taken inside a parameter
     // callback, because the parameters notify their listeners under their own
     // locks while the tree is replaced.
     juce::CriticalSection treeLock;
-    std::vector<Step> history;
-    int cursor = -1;
-    bool gestureOpen = false;
-    bool applying = false;
-    std::atomic<bool> stateLoaded { false };
-
-    Later later;
-    std::atomic<double> bypassOnMs { -1.0e9 };
-    std::atomic<bool> running { false };
-
-    juce::AudioParameterBool* bypassParam = nullptr;
+    // The state tree's "preset" property, mirrored under its own lock so that
+    // sound() never reads the tree while another thread replaces it.
+    mutable juce::CriticalSection presetLock;
+    juce::String presetName;
 
     // Loaded by the LV2 wrapper, whose host learns parameter values only
     // through the plug-in's own notifications.
     const bool lv2;
     HostSync hostSync;
+
+    CompareHistory history { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)
 };

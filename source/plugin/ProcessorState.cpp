@@ -1,181 +1,20 @@
 #include "plugin/PluginProcessor.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <limits>
-#include <string>
+#include "plugin/StateCodec.h"
 
-// The saved state: the parameter tree with one extra child, "ABOTHER", that
-// carries the A/B comparison's stored slot, inside the binary XML envelope of
-// the plug-in framework. Loading is tolerant of states from older versions
-// and from damaged projects.
+#include <array>
+#include <cmath>
+
+// The saved state: the processor's parameters and the compare's stored slot,
+// written and read in StateCodec's format. Loading is tolerant: values that
+// cannot be used fall back to the parameter's default, parameters the state
+// does not name return to their defaults, and the undo history is dropped.
 namespace
 {
-const juce::Identifier kOtherTag ("ABOTHER");
+const juce::Identifier kPreset ("preset");
 const juce::Identifier kParamTag ("PARAM");
 const juce::Identifier kId ("id");
 const juce::Identifier kValue ("value");
-const juce::Identifier kSlot ("slot");
-const juce::Identifier kPreset ("preset");
-
-constexpr juce::uint32 kMagic = 0x21324356; // "VC2!"
-constexpr int kHeaderBytes = 8;
-
-// A stored value is usable when it survives the trip to single precision.
-bool usable (double v)
-{
-    return std::isfinite (v) && std::abs (v) <= (double) std::numeric_limits<float>::max();
-}
-
-bool isTag (const juce::XmlElement& e, const juce::Identifier& tag)
-{
-    return e.getTagName().equalsIgnoreCase (tag.toString());
-}
-
-// A copy of damaged text with every byte that does not start a complete
-// UTF-8 sequence replaced by '?', up to the first zero byte. The text decoder
-// and XML parser of the framework trust the lead byte of a sequence and would
-// otherwise step over the end of the text.
-std::string wellFormedUtf8 (const char* text, size_t length)
-{
-    std::string out;
-    out.reserve (length);
-    const auto* b = reinterpret_cast<const unsigned char*> (text);
-    for (size_t i = 0; i < length && b[i] != 0;)
-    {
-        const unsigned char lead = b[i];
-        const size_t extra = lead < 0x80 ? 0 : (lead >= 0xc2 && lead <= 0xdf) ? 1 : (lead >= 0xe0 && lead <= 0xef) ? 2
-                                         : (lead >= 0xf0 && lead <= 0xf4) ? 3 : 99;
-        bool complete = extra <= 3 && i + extra < length;
-        for (size_t k = 1; complete && k <= extra; ++k)
-            complete = (b[i + k] & 0xc0) == 0x80;
-        if (! complete)
-        {
-            out.push_back ('?');
-            ++i;
-            continue;
-        }
-        out.append (text + i, extra + 1);
-        i += extra + 1;
-    }
-    return out;
-}
-
-// Whether a processing instruction ("<?...?>") follows the start of the first
-// element. A saved state has none there, and the framework's parser does not
-// return from one that is followed by text inside an element.
-bool hasInstructionInsideElements (const std::string& text)
-{
-    for (size_t at = text.find ('<'); at != std::string::npos; at = text.find ('<', at + 1))
-    {
-        const char next = at + 1 < text.size() ? text[at + 1] : 0;
-        if (next != '?' && next != '!')
-            return text.find ("<?", at) != std::string::npos;
-    }
-    return false;
-}
-
-// The XML document of an envelope, or nothing when the block is not one.
-std::unique_ptr<juce::XmlElement> parseEnvelope (const void* data, int size)
-{
-    if (data == nullptr || size < kHeaderBytes + 1)
-        return nullptr;
-    const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
-        return nullptr;
-    const auto n = juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (n < 1)
-        return nullptr;
-    // A block that ends before the text it announces has been cut short: what
-    // is left can still parse (a cut inside the closing tag does), but it is
-    // not the whole state.
-    if ((juce::int64) n > (juce::int64) size - kHeaderBytes)
-        return nullptr;
-
-    const auto length = (size_t) n;
-    const auto text = wellFormedUtf8 (bytes + kHeaderBytes, length);
-    if (hasInstructionInsideElements (text))
-        return nullptr;
-    juce::XmlDocument document (juce::String::fromUTF8 (text.data(), (int) text.size()));
-    return document.getDocumentElement();
-}
-
-// A number as stored in an attribute: leading white space and a plus sign are
-// skipped, the longest number at the start counts, and text without one reads
-// as 0. Numbers too large for a double read as infinite. Read here rather than
-// by the framework, whose reader overflows on long exponents.
-double readNumber (const juce::String& text)
-{
-    const auto utf8 = text.trimStart().toStdString();
-    const char* begin = utf8.c_str();
-    const char* end = begin + utf8.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    double v = 0.0;
-    const auto result = std::from_chars (begin, end, v);
-    if (result.ec == std::errc::result_out_of_range)
-    {
-        const bool negative = *begin == '-';
-        // Out of range towards zero is a tiny number, not an infinite one.
-        const auto magnitude = juce::String (begin).fromFirstOccurrenceOf ("e", false, true).trimStart();
-        if (magnitude.startsWithChar ('-'))
-            return 0.0;
-        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    }
-    return result.ec == std::errc() ? v : 0.0;
-}
-
-// Rewrites a numeric attribute in the framework's own number format, so that
-// everything that reads it later reads the same value. Gives the value read.
-double normaliseNumber (juce::XmlElement& e, const juce::Identifier& name)
-{
-    if (! e.hasAttribute (name.toString()))
-        return 0.0;
-    const double v = readNumber (e.getStringAttribute (name.toString()));
-    if (std::isfinite (v))
-        e.setAttribute (name, v);
-    else
-        e.setAttribute (name, std::isnan (v) ? "nan" : (v > 0 ? "inf" : "-inf"));
-    return v;
-}
-
-// Keeps the first of attributes that share a name. The value tree would keep
-// them all and read the first, while writing changes to one of them, so a
-// state with duplicates would not save back as it loaded.
-void dropDuplicateAttributes (juce::XmlElement& e)
-{
-    juce::StringArray names, values;
-    bool duplicates = false;
-    for (int i = 0; i < e.getNumAttributes(); ++i)
-    {
-        const auto name = e.getAttributeName (i);
-        if (names.contains (name))
-        {
-            duplicates = true;
-            continue;
-        }
-        names.add (name);
-        values.add (e.getAttributeValue (i));
-    }
-    if (! duplicates)
-        return;
-    e.removeAllAttributes();
-    for (int i = 0; i < names.size(); ++i)
-        e.setAttribute (names[i], values[i]);
-}
-
-// The root, its children and theirs: as deep as a state goes.
-void dropDuplicateAttributesOfState (juce::XmlElement& root)
-{
-    dropDuplicateAttributes (root);
-    for (auto* child : root.getChildIterator())
-    {
-        dropDuplicateAttributes (*child);
-        for (auto* grandChild : child->getChildIterator())
-            dropDuplicateAttributes (*grandChild);
-    }
-}
 
 // The normalised value to load for a stored plain value v. Converting to the
 // normalised range and back does not always give the same number on skewed
@@ -214,10 +53,15 @@ float stableNormalised (const juce::RangedAudioParameter& p, float v, bool live)
 }
 } // namespace
 
-RivuradEzerProcessor::Sound RivuradEzerProcessor::otherSound() const
+RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
 {
-    const juce::ScopedLock lock (snapshotLock);
-    return other;
+    Sound s;
+    s.values.reserve (tracked.size());
+    for (auto* p : tracked)
+        s.values.push_back (p->getValue());
+    const juce::ScopedLock lock (presetLock);
+    s.preset = presetName;
+    return s;
 }
 
 void RivuradEzerProcessor::setStateProperty (const juce::Identifier& name, const juce::var& value)
@@ -228,46 +72,32 @@ void RivuradEzerProcessor::setStateProperty (const juce::Identifier& name, const
     }
     if (name == kPreset)
     {
-        const juce::ScopedLock lock (snapshotLock);
+        const juce::ScopedLock lock (presetLock);
         presetName = value.toString();
     }
 }
 
 void RivuradEzerProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
-    juce::ValueTree tree;
-    Sound stored;
-    int shown = 0;
+    statecodec::State saved;
     {
         // The tree lock also keeps the tree's own properties ("preset" and
         // the editor's) from changing while the copy is taken.
         const juce::ScopedLock lock (treeLock);
-        tree = apvts.copyState();
-    }
-    {
-        const juce::ScopedLock lock (snapshotLock);
-        stored = other;
-        shown = slot.load();
+        saved.tree = apvts.copyState();
     }
 
-    for (auto existing = tree.getChildWithName (kOtherTag); existing.isValid(); existing = tree.getChildWithName (kOtherTag))
-        tree.removeChild (existing, nullptr);
-
-    juce::ValueTree ab (kOtherTag);
-    ab.setProperty (kSlot, shown, nullptr);
-    ab.setProperty (kPreset, stored.preset, nullptr);
+    const auto stored = history.stored();
+    auto& other = saved.other.emplace();
+    other.shown = stored.shown;
+    other.preset = stored.sound.preset;
     for (size_t i = 0; i < tracked.size(); ++i)
     {
-        const float normalised = i < stored.values.size() ? stored.values[i] : tracked[i]->getDefaultValue();
-        juce::ValueTree param (kParamTag);
-        param.setProperty (kId, tracked[i]->getParameterID(), nullptr);
-        param.setProperty (kValue, (double) tracked[i]->convertFrom0to1 (normalised), nullptr);
-        ab.appendChild (param, nullptr);
+        const auto& values = stored.sound.values;
+        const float normalised = i < values.size() ? values[i] : tracked[i]->getDefaultValue();
+        other.values.emplace_back (tracked[i]->getParameterID(), (double) tracked[i]->convertFrom0to1 (normalised));
     }
-    tree.appendChild (ab, nullptr);
-
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, dest);
+    statecodec::write (std::move (saved), dest);
 }
 
 void RivuradEzerProcessor::setStateInformation (const void* data, int size)
@@ -277,59 +107,32 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     stage.beginLoading();
     const juce::ScopeGuard endLoading { [this] { stage.endLoading (params::equaliser (values())); } };
 
-    auto xml = parseEnvelope (data, size);
-    juce::String type;
+    juce::Identifier type;
     {
         const juce::ScopedLock lock (treeLock);
-        type = apvts.state.getType().toString();
+        type = apvts.state.getType();
     }
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (type))
+    const auto defaultOf = [this] (const juce::String& id) -> std::optional<double>
+    {
+        if (auto* p = apvts.getParameter (id))
+            return (double) p->convertFrom0to1 (p->getDefaultValue());
+        return std::nullopt;
+    };
+    auto loaded = statecodec::read (data, size, type, defaultOf);
+    if (! loaded.has_value())
         return;
-    // The tree keeps its own type whatever the case of the stored tag.
-    xml->setTagName (type);
-    dropDuplicateAttributesOfState (*xml);
-
-    // The stored slot is set aside; it is not part of the parameter tree.
-    std::unique_ptr<juce::XmlElement> ab;
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        if (isTag (*child, kOtherTag))
-        {
-            xml->removeChildElement (child, false);
-            if (ab == nullptr)
-                ab.reset (child);
-            else
-                delete child;
-        }
-        child = next;
-    }
-
-    // Values that cannot be used fall back to the parameter's default. Every
-    // child is read, whatever its tag: the value-tree state finds a
-    // parameter's child by its id alone, and the framework's number parser
-    // must only ever see numbers written here (its exponent overflows on a
-    // long one).
-    for (auto* child : xml->getChildIterator())
-    {
-        if (usable (normaliseNumber (*child, kValue)))
-            continue;
-        if (auto* p = apvts.getParameter (child->getStringAttribute (kId.toString())))
-            child->setAttribute (kValue, (double) p->convertFrom0to1 (p->getDefaultValue()));
-    }
 
     // The parameters the state names, taken before the tree goes live: the
     // value-tree state adds a child of its own for every missing one.
-    const auto tree = juce::ValueTree::fromXml (*xml);
     juce::StringArray named;
-    for (const auto& child : tree)
+    for (const auto& child : loaded->tree)
         if (child.hasType (kParamTag))
             named.add (child.getProperty (kId).toString());
     juce::String loadedPreset;
     std::vector<std::pair<juce::RangedAudioParameter*, float>> plainValues;
     {
         const juce::ScopedLock lock (treeLock);
-        apvts.replaceState (tree);
+        apvts.replaceState (loaded->tree);
         loadedPreset = apvts.state.getProperty (kPreset).toString();
         for (const auto& child : apvts.state)
             if (child.hasType (kParamTag) && child.hasProperty (kValue))
@@ -343,7 +146,7 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
             p->setValueNotifyingHost (n);
     }
     {
-        const juce::ScopedLock lock (snapshotLock);
+        const juce::ScopedLock lock (presetLock);
         presetName = loadedPreset;
     }
 
@@ -363,32 +166,19 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     // The stored slot: a copy of the loaded settings unless the state has its own.
     Sound stored = sound();
     int shown = 0;
-    if (ab != nullptr)
+    if (loaded->other.has_value())
     {
-        shown = ab->hasAttribute (kSlot.toString()) && std::floor (readNumber (ab->getStringAttribute (kSlot.toString()))) == 1.0 ? 1 : 0;
-        stored.preset = ab->getStringAttribute (kPreset.toString());
+        shown = loaded->other->shown;
+        stored.preset = loaded->other->preset;
         for (size_t i = 0; i < tracked.size(); ++i)
         {
             auto* p = tracked[i];
-            float normalised = p->getDefaultValue();
-            if (auto* e = ab->getChildByAttribute (kId.toString(), p->getParameterID()))
-            {
-                const double v = e->hasAttribute (kValue.toString()) ? readNumber (e->getStringAttribute (kValue.toString()))
-                                                                     : std::numeric_limits<double>::quiet_NaN();
-                if (usable (v))
-                    normalised = stableNormalised (*p, (float) v, false);
-            }
-            stored.values[i] = normalised;
+            const double v = loaded->other->valueOf (p->getParameterID());
+            stored.values[i] = std::isfinite (v) ? stableNormalised (*p, (float) v, false) : p->getDefaultValue();
         }
     }
+    history.restore (std::move (stored), shown);
 
-    {
-        const juce::ScopedLock lock (snapshotLock);
-        other = std::move (stored);
-        slot.store (shown);
-    }
-
-    stateLoaded.store (true);
     ++stateCounter;
     hostSync.request();
 }

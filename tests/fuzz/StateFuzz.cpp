@@ -28,12 +28,12 @@ void checkRanges (RivuradEzerProcessor& p)
     for (auto* q : p.getParameters())
         if (! inRange (q->getValue()))
             fail ("parameter outside its range");
-    for (auto v : p.otherSound().values)
+    for (auto v : p.compare().storedSlot().values)
         if (! inRange (v))
             fail ("stored slot outside its range");
-    if (p.otherSound().values.size() != p.trackedParameters().size())
+    if (p.compare().storedSlot().values.size() != p.trackedParameters().size())
         fail ("stored slot of the wrong size");
-    if (p.currentSlot() != 0 && p.currentSlot() != 1)
+    if (p.compare().currentSlot() != 0 && p.compare().currentSlot() != 1)
         fail ("slot index");
 }
 

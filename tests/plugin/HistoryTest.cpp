@@ -7,9 +7,9 @@ namespace
 int undoSteps (RivuradEzerProcessor& p)
 {
     int n = 0;
-    while (p.canUndo() && n < 1000)
+    while (p.compare().canUndo() && n < 1000)
     {
-        p.undo();
+        p.compare().undo();
         ++n;
     }
     return n;
@@ -19,23 +19,23 @@ int undoSteps (RivuradEzerProcessor& p)
 TEST (History, OneTurnIsUndoneAndRedone)
 {
     RivuradEzerProcessor p;
-    EXPECT_FALSE (p.canUndo());
-    EXPECT_FALSE (p.canRedo());
+    EXPECT_FALSE (p.compare().canUndo());
+    EXPECT_FALSE (p.compare().canRedo());
 
     turn (p, "gain", 0.7f);
     pump();
-    EXPECT_TRUE (p.canUndo());
-    EXPECT_FALSE (p.canRedo());
+    EXPECT_TRUE (p.compare().canUndo());
+    EXPECT_FALSE (p.compare().canRedo());
 
-    p.undo();
+    p.compare().undo();
     EXPECT_EQ (param (p, "gain").getValue(), param (p, "gain").getDefaultValue());
-    EXPECT_FALSE (p.canUndo());
-    EXPECT_TRUE (p.canRedo());
+    EXPECT_FALSE (p.compare().canUndo());
+    EXPECT_TRUE (p.compare().canRedo());
 
-    p.redo();
+    p.compare().redo();
     EXPECT_EQ (param (p, "gain").getValue(), 0.7f);
-    EXPECT_TRUE (p.canUndo());
-    EXPECT_FALSE (p.canRedo());
+    EXPECT_TRUE (p.compare().canUndo());
+    EXPECT_FALSE (p.compare().canRedo());
 }
 
 TEST (History, AGestureEndIsRecordedEvenBeforeTheMessageLoopRuns)
@@ -43,8 +43,8 @@ TEST (History, AGestureEndIsRecordedEvenBeforeTheMessageLoopRuns)
     // The editor's buttons flush a pending gesture end first.
     RivuradEzerProcessor p;
     turn (p, "mix", 0.3f);
-    EXPECT_TRUE (p.canUndo());
-    p.undo();
+    EXPECT_TRUE (p.compare().canUndo());
+    p.compare().undo();
     EXPECT_EQ (param (p, "mix").getValue(), 1.0f);
 }
 
@@ -77,13 +77,13 @@ TEST (History, KeepsTheNewest64Steps)
     // 71 states (the start and 70 changes); the oldest kept is the 7th change.
     EXPECT_EQ (undoSteps (p), 63);
     EXPECT_EQ (param (p, "reduction").getValue(), valueOf (7));
-    p.undo();
+    p.compare().undo();
     EXPECT_EQ (param (p, "reduction").getValue(), valueOf (7));
 
     int redos = 0;
-    while (p.canRedo())
+    while (p.compare().canRedo())
     {
-        p.redo();
+        p.compare().redo();
         ++redos;
     }
     EXPECT_EQ (redos, 63);
@@ -112,12 +112,12 @@ TEST (History, OnlyUserGesturesOnTrackedParametersOnTheMessageThreadCount)
     turn (p, "meter", 1.0f);
     turn (p, "match", 1.0f);
     pump();
-    EXPECT_FALSE (p.canUndo()) << "bypass, meter and match belong to the moment";
+    EXPECT_FALSE (p.compare().canUndo()) << "bypass, meter and match belong to the moment";
 
     std::thread host ([&] { turn (p, "gain", 0.9f); });
     host.join();
     pump();
-    EXPECT_FALSE (p.canUndo()) << "automation from another thread";
+    EXPECT_FALSE (p.compare().canUndo()) << "automation from another thread";
 }
 
 TEST (History, ABAndBackRestoresASettingsExactly)
@@ -128,34 +128,34 @@ TEST (History, ABAndBackRestoresASettingsExactly)
     pump();
     const auto a = p.sound();
     const auto defaults = RivuradEzerProcessor().sound();
-    EXPECT_TRUE (sameSound (p.otherSound(), defaults)) << "B starts as the defaults";
+    EXPECT_TRUE (sameSound (p.compare().storedSlot(), defaults)) << "B starts as the defaults";
 
-    p.abSelect (1);
-    EXPECT_EQ (p.currentSlot(), 1);
+    p.compare().select (1);
+    EXPECT_EQ (p.compare().currentSlot(), 1);
     EXPECT_TRUE (sameSound (p.sound(), defaults, 0.0f));
-    EXPECT_TRUE (sameSound (p.otherSound(), a, 0.0f));
+    EXPECT_TRUE (sameSound (p.compare().storedSlot(), a, 0.0f));
     turn (p, "mix", 0.25f);
     pump();
     const auto b = p.sound();
 
     const int applied = p.presetCounter.load();
-    p.abSelect (0);
+    p.compare().select (0);
     EXPECT_GT (p.presetCounter.load(), applied);
-    EXPECT_EQ (p.currentSlot(), 0);
+    EXPECT_EQ (p.compare().currentSlot(), 0);
     EXPECT_TRUE (sameSound (p.sound(), a, 0.0f));
     EXPECT_EQ (p.sound().preset, "Drum Bus Glue");
-    EXPECT_TRUE (sameSound (p.otherSound(), b, 0.0f));
-    p.abSelect (0);
+    EXPECT_TRUE (sameSound (p.compare().storedSlot(), b, 0.0f));
+    p.compare().select (0);
     EXPECT_TRUE (sameSound (p.sound(), a, 0.0f)) << "selecting the live slot changes nothing";
 
     // Undo walks back through the swaps: B live with its change, then B without it.
-    p.undo();
-    EXPECT_EQ (p.currentSlot(), 1);
+    p.compare().undo();
+    EXPECT_EQ (p.compare().currentSlot(), 1);
     EXPECT_TRUE (sameSound (p.sound(), b, 0.0f));
-    p.undo();
+    p.compare().undo();
     EXPECT_TRUE (sameSound (p.sound(), defaults, 0.0f));
-    p.undo();
-    EXPECT_EQ (p.currentSlot(), 0);
+    p.compare().undo();
+    EXPECT_EQ (p.compare().currentSlot(), 0);
     EXPECT_TRUE (sameSound (p.sound(), a, 0.0f));
 }
 
@@ -165,22 +165,22 @@ TEST (History, CopyStoresTheLiveSettingsInTheOtherSlotAndIsUndoable)
     {
         SCOPED_TRACE (live);
         RivuradEzerProcessor p;
-        p.abSelect (live);
+        p.compare().select (live);
         p.choosePreset (3);
         turn (p, "emph", 0.5f);
         pump();
-        const auto before = p.otherSound();
+        const auto before = p.compare().storedSlot();
 
-        p.copySlot();
-        EXPECT_TRUE (sameSound (p.otherSound(), p.sound(), 0.0f));
-        EXPECT_EQ (p.otherSound().preset, "Vocal Leveler");
-        p.abSelect (1 - live);
+        p.compare().copyToOther();
+        EXPECT_TRUE (sameSound (p.compare().storedSlot(), p.sound(), 0.0f));
+        EXPECT_EQ (p.compare().storedSlot().preset, "Vocal Leveler");
+        p.compare().select (1 - live);
         EXPECT_NEAR (param (p, "emph").getValue(), 0.5f, 0.0f);
 
-        p.undo();
-        p.undo();
-        EXPECT_EQ (p.currentSlot(), live);
-        EXPECT_TRUE (sameSound (p.otherSound(), before, 0.0f));
+        p.compare().undo();
+        p.compare().undo();
+        EXPECT_EQ (p.compare().currentSlot(), live);
+        EXPECT_TRUE (sameSound (p.compare().storedSlot(), before, 0.0f));
     }
 }
 
@@ -191,11 +191,11 @@ TEST (History, ANewChangeAfterUndoDropsTheRedoTail)
     pump();
     turn (p, "gain", 0.6f);
     pump();
-    p.undo();
-    ASSERT_TRUE (p.canRedo());
+    p.compare().undo();
+    ASSERT_TRUE (p.compare().canRedo());
     turn (p, "mix", 0.1f);
     pump();
-    EXPECT_FALSE (p.canRedo());
+    EXPECT_FALSE (p.compare().canRedo());
     EXPECT_EQ (undoSteps (p), 2);
     EXPECT_EQ (param (p, "gain").getValue(), param (p, "gain").getDefaultValue());
 }

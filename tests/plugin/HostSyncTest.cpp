@@ -120,9 +120,9 @@ TEST (HostSync, TheHostHearsEveryValueOnceAudioRunsAndAfterEveryChangeFromInside
     p->getStateInformation (saved);
     const std::pair<const char*, std::function<void()>> changes[] = {
         { "state restore", [&] { p->setStateInformation (saved.getData(), (int) saved.getSize()); } },
-        { "A/B", [&] { p->abSelect (1); } },
-        { "undo", [&] { p->undo(); } },
-        { "redo", [&] { p->redo(); } },
+        { "A/B", [&] { p->compare().select (1); } },
+        { "undo", [&] { p->compare().undo(); } },
+        { "redo", [&] { p->compare().redo(); } },
         { "factory preset", [&] { p->choosePreset (4); } },
     };
     for (const auto& [what, change] : changes)

@@ -33,7 +33,7 @@ TEST (Presets, EachRowSetsExactlyItsValuesAndOneUndoReturns)
         RivuradEzerProcessor p;
         scramble (p);
         pump();
-        const auto before = p.step();
+        const auto before = p.compare().step();
         const auto untouched = std::vector<float> { param (p, "bypass").getValue(), param (p, "meter").getValue(),
                                                     param (p, "match").getValue(), param (p, "listen").getValue() };
 
@@ -62,9 +62,9 @@ TEST (Presets, EachRowSetsExactlyItsValuesAndOneUndoReturns)
             EXPECT_EQ (p.presetMatches (other), other == row - 1) << "row " << other + 1;
 
         pump();
-        p.undo();
-        EXPECT_TRUE (RivuradEzerProcessor::sameStep (p.step(), before));
-        EXPECT_FALSE (p.canUndo());
+        p.compare().undo();
+        EXPECT_TRUE (CompareHistory::sameStep (p.compare().step(), before));
+        EXPECT_FALSE (p.compare().canUndo());
     }
 }
 

@@ -16,7 +16,7 @@ void makeInteresting (RivuradEzerProcessor& p)
     setPlain (p, "bellQ", 2.5f);
     setPlain (p, "tsPhase", 1.0f);
     setPlain (p, "meter", 2.0f);
-    p.abSelect (1);
+    p.compare().select (1);
     p.choosePreset (5); // "Vocal Peak Limit"
     setPlain (p, "gain", 0.61f);
     setPlain (p, "lpHz", 4321.0f);
@@ -70,17 +70,17 @@ TEST (State, SavedStateLoadsIntoAFreshInstanceAndSavesToTheSameBytes)
     RivuradEzerProcessor b;
     load (b, first);
     EXPECT_EQ (allValues (b), allValues (a));
-    EXPECT_EQ (b.currentSlot(), 1);
+    EXPECT_EQ (b.compare().currentSlot(), 1);
     EXPECT_EQ (b.sound().preset, "Vocal Peak Limit");
-    EXPECT_TRUE (sameSound (b.otherSound(), a.otherSound()));
-    EXPECT_EQ (b.otherSound().preset, "Mix Bus M/S Glue");
+    EXPECT_TRUE (sameSound (b.compare().storedSlot(), a.compare().storedSlot()));
+    EXPECT_EQ (b.compare().storedSlot().preset, "Mix Bus M/S Glue");
     EXPECT_EQ (b.state().state.getProperty ("uiSize").toString(), "1.25");
 
     const auto second = save (b);
     EXPECT_EQ (second, first);
 
     // The stored slot comes back live when selected.
-    b.abSelect (0);
+    b.compare().select (0);
     EXPECT_EQ (b.sound().preset, "Mix Bus M/S Glue");
     EXPECT_NEAR (plain (b, "scHz"), 137.0f, 1e-3f);
     EXPECT_EQ (plain (b, "stereo"), 2.0f);
@@ -134,8 +134,8 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
           [] (juce::XmlElement& x) { x.deleteAllChildElementsWithTagName ("ABOTHER"); },
           [] (RivuradEzerProcessor& p)
           {
-              EXPECT_EQ (p.currentSlot(), 0);
-              EXPECT_TRUE (sameSound (p.otherSound(), p.sound()));
+              EXPECT_EQ (p.compare().currentSlot(), 0);
+              EXPECT_TRUE (sameSound (p.compare().storedSlot(), p.sound()));
           } },
         { "infinite and not-a-number values",
           [] (juce::XmlElement& x)
@@ -150,7 +150,7 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
           {
               for (auto* id : { "gain", "scHz", "lpHz", "bellQ" })
                   EXPECT_EQ (plain (p, id), defaultOf (p, id)) << id;
-              const auto other = p.otherSound();
+              const auto other = p.compare().storedSlot();
               EXPECT_EQ (other.values[10], param (p, "scHz").getDefaultValue());
               EXPECT_NEAR (other.values[3], param (p, "stereo").convertTo0to1 (2.0f), 1e-6f) << "the rest of the slot is kept";
           } },
@@ -182,7 +182,7 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
                   EXPECT_EQ (plain (p, id), defaultOf (p, id)) << id;
               EXPECT_EQ (plain (p, "stereo"), 0.0f);
               EXPECT_NEAR (plain (p, "gain"), 0.61f, 1e-6f);
-              EXPECT_EQ (param (p, "tsPhase").getValue(), p.otherSound().values[38]) << "slot falls back to defaults";
+              EXPECT_EQ (param (p, "tsPhase").getValue(), p.compare().storedSlot().values[38]) << "slot falls back to defaults";
           } },
         { "foreign parameters and a lower-case root",
           [] (juce::XmlElement& x)
@@ -217,8 +217,8 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
               EXPECT_EQ (plain (p, "lpHz"), 10000.0f) << "too large: the default";
               EXPECT_EQ (plain (p, "extDb"), 3.5f);
               EXPECT_EQ (plain (p, "lsDb"), 0.0f);
-              EXPECT_EQ (p.otherSound().values[3], 1.0f);
-              EXPECT_EQ (p.currentSlot(), 0);
+              EXPECT_EQ (p.compare().storedSlot().values[3], 1.0f);
+              EXPECT_EQ (p.compare().currentSlot(), 0);
           } },
     };
 
@@ -233,7 +233,7 @@ TEST (State, StatesFromOutsideAreRepairedOrCompleted)
         c.check (p);
         for (auto* q : p.getParameters())
             EXPECT_TRUE (q->getValue() >= 0.0f && q->getValue() <= 1.0f) << q->getName (64);
-        for (float v : p.otherSound().values)
+        for (float v : p.compare().storedSlot().values)
             EXPECT_TRUE (v >= 0.0f && v <= 1.0f);
     }
 }
@@ -337,21 +337,21 @@ TEST (State, LoadingInvalidatesTheUndoHistory)
     pump();
     turn (p, "gain", 0.8f);
     pump();
-    ASSERT_TRUE (p.canUndo());
+    ASSERT_TRUE (p.compare().canUndo());
 
-    p.undo();
-    ASSERT_TRUE (p.canRedo());
+    p.compare().undo();
+    ASSERT_TRUE (p.compare().canRedo());
     load (p, interestingState());
-    EXPECT_FALSE (p.canUndo());
-    EXPECT_FALSE (p.canRedo());
-    p.undo();
+    EXPECT_FALSE (p.compare().canUndo());
+    EXPECT_FALSE (p.compare().canRedo());
+    p.compare().undo();
     EXPECT_NEAR (plain (p, "gain"), 0.61f, 1e-6f) << "undo after a load changes nothing";
 
     // The next change is undoable again, back to the loaded settings.
     turn (p, "gain", 0.2f);
     pump();
-    ASSERT_TRUE (p.canUndo());
-    p.undo();
+    ASSERT_TRUE (p.compare().canUndo());
+    p.compare().undo();
     EXPECT_NEAR (plain (p, "gain"), 0.61f, 1e-6f);
-    EXPECT_FALSE (p.canUndo());
+    EXPECT_FALSE (p.compare().canUndo());
 }

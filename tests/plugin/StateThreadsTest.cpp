@@ -6,8 +6,12 @@
 using namespace driver;
 
 // A host saving (and now and then restoring) on its own thread while the
-// audio thread processes and the user works the A/B and history controls on
-// the message thread. Every saved block must be a whole state.
+// audio thread processes and the user works the A/B and history controls and
+// the equaliser's knobs on the message thread. The audio pauses now and then
+// for longer than 100 ms, so that the message thread designs the equaliser's
+// filters ahead while the host loads states, and then resumes. Every saved
+// block must be a whole state. Built with -DKESTRA_SANITIZE=thread this is
+// the processor's data-race check.
 TEST (StateThreads, SavingWhileTheMessageThreadComparesAndAudioRuns)
 {
     RivuradEzerProcessor p;
@@ -15,7 +19,7 @@ TEST (StateThreads, SavingWhileTheMessageThreadComparesAndAudioRuns)
     const auto reference = save (p);
 
     std::atomic<bool> stop { false };
-    std::atomic<int> saves { 0 }, broken { 0 }, blocks { 0 }, notFinite { 0 };
+    std::atomic<int> saves { 0 }, broken { 0 }, blocks { 0 }, notFinite { 0 }, pauses { 0 };
 
     std::thread audio ([&]
     {
@@ -31,7 +35,11 @@ TEST (StateThreads, SavingWhileTheMessageThreadComparesAndAudioRuns)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 256; ++i)
                     notFinite += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
-            ++blocks;
+            if (++blocks % 64 == 0)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (130));
+                ++pauses;
+            }
         }
     });
 
@@ -54,13 +62,14 @@ TEST (StateThreads, SavingWhileTheMessageThreadComparesAndAudioRuns)
     {
         p.choosePreset (1 + round % 16);
         turn (p, "gain", (float) (round % 10) / 10.0f);
-        p.abSelect (round % 2);
+        turn (p, "tsMidGain", (float) (round % 7) / 7.0f);
+        p.compare().select (round % 2);
         if (round % 3 == 0)
-            p.copySlot();
+            p.compare().copyToOther();
         if (round % 4 == 0)
-            p.undo();
+            p.compare().undo();
         if (round % 5 == 0)
-            p.redo();
+            p.compare().redo();
         p.readPreset();
         pump (1);
     }
@@ -70,6 +79,8 @@ TEST (StateThreads, SavingWhileTheMessageThreadComparesAndAudioRuns)
 
     EXPECT_GT (saves.load(), 10);
     EXPECT_GT (blocks.load(), 10);
+    EXPECT_GT (pauses.load(), 0);
+    EXPECT_GT (p.tesselStage().requests.load(), 0) << "the message thread designed ahead";
     EXPECT_EQ (broken.load(), 0);
     EXPECT_EQ (notFinite.load(), 0);
     for (auto* q : p.getParameters())

@@ -57,7 +57,7 @@ int main (int argc, char** argv)
     {
         RivuradEzerProcessor p;
         p.choosePreset (1 + row % presets::kNumRows);
-        p.abSelect (1);
+        p.compare().select (1);
         p.choosePreset (row);
         p.state().getParameter ("meter")->setValueNotifyingHost (0.5f);
         const auto block = save (p);

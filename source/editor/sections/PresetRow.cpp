@@ -47,11 +47,11 @@ PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
     undoButton.setComponentID ("undo");
     redoButton.setComponentID ("redo");
     matchButton.setComponentID (params::idOf (params::match));
-    aButton.onClick = [this] { processor.abSelect (0); update(); };
-    bButton.onClick = [this] { processor.abSelect (1); update(); };
-    copyButton.onClick = [this] { processor.copySlot(); update(); };
-    undoButton.onClick = [this] { processor.undo(); update(); };
-    redoButton.onClick = [this] { processor.redo(); update(); };
+    aButton.onClick = [this] { processor.compare().select (0); update(); };
+    bButton.onClick = [this] { processor.compare().select (1); update(); };
+    copyButton.onClick = [this] { processor.compare().copyToOther(); update(); };
+    undoButton.onClick = [this] { processor.compare().undo(); update(); };
+    redoButton.onClick = [this] { processor.compare().redo(); update(); };
 
     for (auto* box : { &presetBox, &sizeBox })
     {
@@ -80,7 +80,7 @@ void PresetRow::showPreset()
 
 void PresetRow::update()
 {
-    const int slot = processor.currentSlot();
+    const int slot = processor.compare().currentSlot();
     aButton.setToggleState (slot == 0, juce::dontSendNotification);
     bButton.setToggleState (slot == 1, juce::dontSendNotification);
     if (const juce::String copy = slot == 0 ? "A > B" : "B > A"; copyButton.getButtonText() != copy)
@@ -90,8 +90,8 @@ void PresetRow::update()
         b.setEnabled (on);
         b.setAlpha (on ? 1.0f : 115.0f / 255.0f);
     };
-    enable (undoButton, processor.canUndo());
-    enable (redoButton, processor.canRedo());
+    enable (undoButton, processor.compare().canUndo());
+    enable (redoButton, processor.compare().canRedo());
 
     // MATCH shows what the level match has learned while it is on.
     juce::String match = "MATCH";
@@ -123,9 +123,9 @@ bool PresetRow::handleShortcut (const juce::KeyPress& key)
     const int code = key.getKeyCode();
     const bool z = code == 'Z' || code == 'z', y = code == 'Y' || code == 'y';
     if (z && ! mods.isShiftDown())
-        processor.undo();
+        processor.compare().undo();
     else if (y || (z && mods.isShiftDown()))
-        processor.redo();
+        processor.compare().redo();
     else
         return false;
     update();

@@ -64,6 +64,8 @@ public:
 
     static double nowMs() noexcept;
 
+    // The cache of provisional designs, the engine (audio thread; tests look
+    // inside) and the atomics the threads share.
     tessel::Predesign predesign;
     std::unique_ptr<tessel::Engine> engine;
     std::atomic<double> lastAudioMs { kLongAgoMs };
@@ -71,13 +73,14 @@ public:
     // How many predesign requests were made (for tests and diagnostics).
     std::atomic<int> requests { 0 };
 
+private:
+    // The fades (audio thread).
     int onLen = 1, onPos = 0;
     bool isOn = false;
     int polLen = 1, polPos = 0;
     bool polarity = false;
     int channels = 2;
 
-private:
     void requestIfIdle (const tessel::Setting& current);
     void drive (float* const* buf, int n) noexcept;
     void mix (float* const* io, int numChannels, int offset, int n) noexcept;
