@@ -116,7 +116,9 @@ protected:
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display";
+            GTEST_SKIP() << "no display (ctest runs this on a virtual one where xvfb-run is installed)";
+        if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
         home = std::make_unique<FreshHome>();
         plugin = load (Format::vst3);
         ASSERT_NE (plugin, nullptr);
