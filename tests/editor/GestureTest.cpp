@@ -328,9 +328,12 @@ TEST_F (GestureTest, RightClickMenuResetsAndCarriesTheHostsItems)
     EXPECT_EQ (texts (menu), "Reset to default");
     juce::PopupMenu::MenuItemIterator it (menu);
     ASSERT_TRUE (it.next());
+    const float before = value ("bellDb");
+    settle();
     it.getItem().action();
     EXPECT_EQ (value ("bellDb"), p.getDefaultValue());
     EXPECT_EQ (host.take(), "begin bellDb, end bellDb");
+    expectOneUndoStep ("bellDb", before, p.getDefaultValue());
 
     struct HostMenu : juce::HostProvidedContextMenu
     {

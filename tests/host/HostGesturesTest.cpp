@@ -14,6 +14,7 @@
 // VST3 hosting, driven by a pointer and a keyboard (xdotool, X's own input
 // events): each gesture of the hand reaches the host as one begin/end pair
 // of its parameter, and a click that moves nothing tells the host nothing.
+// The right-click menu is asked of the host through the VST3 interface.
 // Needs a display (ctest runs it on a virtual one: kestra_host_gestures).
 using namespace hosted;
 
@@ -116,7 +117,9 @@ protected:
     void SetUp() override
     {
         if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display";
+            GTEST_SKIP() << "no display (ctest runs this on a virtual one where xvfb-run is installed)";
+        if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
         home = std::make_unique<FreshHome>();
         plugin = load (Format::vst3);
         ASSERT_NE (plugin, nullptr);
@@ -215,4 +218,17 @@ TEST_F (HostGestures, EachGestureReachesTheHostAsOneBeginEndPair)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (900);
     EXPECT_EQ (ear.take(), "begin Mix, end Mix");
     EXPECT_NEAR (value ("Mix"), 0.49f, 1e-5f);
+
+    // A right-click opens the knob's menu, with the host's items where the
+    // host has any (JUCE's host has none); Escape closes it untouched, and
+    // its "Reset to default" is one gesture.
+    ASSERT_TRUE (xdotool (moveToKnob (mix)));
+    ASSERT_TRUE (xdotool ({ "click", "3" }));
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    EXPECT_EQ (ear.take(), "");
+    EXPECT_NEAR (value ("Mix"), 0.49f, 1e-5f);
+    ASSERT_TRUE (xdotool ({ "click", "3" }));
+    ASSERT_TRUE (xdotool ({ "key", "--delay", "100", "Down", "Return" }));
+    EXPECT_EQ (ear.take(), "begin Mix, end Mix");
+    EXPECT_FLOAT_EQ (value ("Mix"), named (*plugin, "Mix")->getDefaultValue());
 }

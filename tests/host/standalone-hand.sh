@@ -3,13 +3,22 @@
 # and keyboard events (xdotool) and pictures of the screen (ImageMagick).
 #   - dragging the REDUCTION knob changes its pixels, and a double-click
 #     brings back exactly the pixels it had at its default;
+#   - resting the pointer on the knob shows its tooltip, which goes when
+#     the pointer leaves;
 #   - a right-click on the knob opens its menu, and Escape closes it.
-# usage: standalone-hand.sh STANDALONE   (run it under xvfb-run)
+# usage: standalone-hand.sh STANDALONE
+# It starts a virtual display of its own (xvfb-run) and skips (exit 77),
+# saying why, where the display tools are missing. With KESTRA_HAND_SHOTS set
+# to a folder, the pictures are kept there.
 set -u
 app=$1
-for program in xdotool xwininfo import compare; do
+for program in xvfb-run xdotool xwininfo import compare; do
     command -v "$program" >/dev/null || { echo "SKIP: $program is not installed (scripts/setup.sh installs it)"; exit 77; }
 done
+[ -x "$app" ] || { echo "FAIL: no Standalone at $app" >&2; exit 1; }
+if [ -z "${KESTRA_HAND_DISPLAY:-}" ]; then
+    KESTRA_HAND_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 
 work=$(mktemp -d)
 export HOME=$work/home
@@ -94,9 +103,24 @@ left=$(differing "$work/default.png" "$work/reset.png")
 [ "$left" -eq 0 ] || fail "after a double-click $left pixels of the knob differ from its default"
 echo "drag: $moved pixels changed; double-click: back to the default's pixels"
 
-# A right-click opens a menu beside the pointer; Escape closes it.
+# Below and right of the pointer: where the tooltip and the menu open.
 menu_area=(240 340 220 80)
 shoot "$work/before-menu.png" "${menu_area[@]}"
+
+# (Not where the double-click pressed: JUCE shows no tip at the point of
+# the last press.)
+xdotool mousemove $((ox + knob_x + 8)) $((oy + knob_y - 8))
+sleep 1.2
+shoot "$work/tooltip.png" "${menu_area[@]}"
+rest
+shoot "$work/after-tooltip.png" "${menu_area[@]}"
+shown=$(differing "$work/before-menu.png" "$work/tooltip.png")
+gone=$(differing "$work/before-menu.png" "$work/after-tooltip.png")
+[ "$shown" -gt 200 ] || fail "resting on the knob showed no tooltip ($shown pixels changed)"
+[ "$gone" -eq 0 ] || fail "the tooltip left $gone pixels behind"
+echo "hover: a tooltip showed ($shown pixels) and went"
+
+# A right-click opens a menu beside the pointer; Escape closes it.
 xdotool mousemove $((ox + knob_x)) $((oy + knob_y)) click 3
 sleep 0.8
 shoot "$work/menu.png" "${menu_area[@]}"
@@ -109,4 +133,7 @@ closed=$(differing "$work/before-menu.png" "$work/after-menu.png")
 [ "$closed" -eq 0 ] || fail "the menu left $closed pixels behind"
 echo "right-click: a menu opened ($opened pixels) and closed"
 stop
+if [ -n "${KESTRA_HAND_SHOTS:-}" ]; then
+    mkdir -p "$KESTRA_HAND_SHOTS" && cp "$work"/*.png "$KESTRA_HAND_SHOTS"/
+fi
 echo "PASS"
