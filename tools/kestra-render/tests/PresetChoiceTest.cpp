@@ -14,7 +14,7 @@ TEST (PresetChoice, ChoosesByName)
     for (const auto& name : names)
     {
         RivuradEzerProcessor p;
-        applyFactoryPreset (p, name.toUpperCase());
+        applyPreset (p, name.toUpperCase());
         EXPECT_EQ (p.state().state.getProperty ("preset").toString(), name);
     }
 
@@ -23,7 +23,7 @@ TEST (PresetChoice, ChoosesByName)
     const auto misspelt = names[names.size() - 1].dropLastCharacters (1) + "#";
     try
     {
-        applyFactoryPreset (p, misspelt);
+        applyPreset (p, misspelt);
         ADD_FAILURE() << misspelt << " was accepted";
     }
     catch (const RenderError& e)
