@@ -144,7 +144,7 @@ juce::Result RivuradEzerProcessor::loadUserPreset (const juce::String& name)
         return juce::Result::fail ("The preset \"" + name + "\" is " + reading.problem + ".");
     auto loaded = soundIn (reading.state->getData(), (int) reading.state->getSize());
     if (! loaded.has_value())
-        return juce::Result::fail ("The preset \"" + name + "\" is damaged or not a Kestra preset.");
+        return juce::Result::fail ("The preset \"" + name + "\" is damaged or foreign.");
 
     // The factory presets' way: complete gestures on the parameters that
     // differ, then the name, so that the history records one step.

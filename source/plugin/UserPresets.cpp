@@ -8,7 +8,7 @@ namespace
 const juce::String kEmpty ("empty");
 const juce::String kTooLarge ("too large");
 const juce::String kUnreadable ("unreadable");
-const juce::String kDamaged ("damaged or not a Kestra preset");
+const juce::String kDamaged ("damaged or foreign");
 
 juce::String nameOf (const juce::File& file)
 {

@@ -44,7 +44,7 @@ public:
     struct Skipped
     {
         juce::String fileName;
-        juce::String reason;  // "empty", "too large", "unreadable", "damaged or not a Kestra preset"
+        juce::String reason;  // "empty", "too large", "unreadable", "damaged or foreign"
     };
     struct Listing
     {

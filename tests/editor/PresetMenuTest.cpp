@@ -106,7 +106,7 @@ TEST_F (PresetMenuTest, ListsTheUserPresetsAfterTheFactoryOnesThenTheCommands)
     EXPECT_EQ (shown.indexOf ("Mix Bus M/S Glue"), shown.size() - 10);
     shown.removeRange (0, shown.size() - 9);
     EXPECT_EQ (shown.joinIntoString ("|"),
-               "[User presets]|alpha|Bright|(Broken.kestrapreset (skipped: damaged or not a Kestra preset))|---|"
+               "[User presets]|alpha|Bright|(Broken (skipped: damaged or foreign))|---|"
                    + kSave + "|" + kRename + "|" + kDelete + "|Show presets folder");
 
     // The folder is read again each time the menu opens.

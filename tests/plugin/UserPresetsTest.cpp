@@ -144,10 +144,10 @@ TEST (UserPresets, DamagedAndForeignFilesAreSkipped)
     };
     const Case cases[] = {
         { "Empty", {}, "empty" },
-        { "Truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2), "damaged or not a Kestra preset" },
-        { "Header only", juce::MemoryBlock (good.getData(), 8), "damaged or not a Kestra preset" },
-        { "Foreign bytes", juce::MemoryBlock ("\x89PNG\r\n\x1a\n plain bytes", 20), "damaged or not a Kestra preset" },
-        { "Foreign state", foreignEnvelope, "damaged or not a Kestra preset" },
+        { "Truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2), "damaged or foreign" },
+        { "Header only", juce::MemoryBlock (good.getData(), 8), "damaged or foreign" },
+        { "Foreign bytes", juce::MemoryBlock ("\x89PNG\r\n\x1a\n plain bytes", 20), "damaged or foreign" },
+        { "Foreign state", foreignEnvelope, "damaged or foreign" },
         { "Huge", huge, "too large" },
     };
     for (const auto& c : cases)

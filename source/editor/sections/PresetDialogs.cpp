@@ -8,10 +8,11 @@ constexpr int kCancel = 0, kOk = 1;
 const char* const kName = "name";
 const char* const kPreset = "preset";
 
-std::unique_ptr<juce::AlertWindow> window (const juce::String& title, const juce::String& message,
-                                           const juce::String& okText, juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon)
+// The dialogs carry no icon: the look's icons are drawn larger than these
+// small windows.
+std::unique_ptr<juce::AlertWindow> window (const juce::String& title, const juce::String& message, const juce::String& okText)
 {
-    auto w = std::make_unique<juce::AlertWindow> (title, message, icon);
+    auto w = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
     w->addButton (okText, kOk, juce::KeyPress (juce::KeyPress::returnKey));
     w->addButton ("Cancel", kCancel, juce::KeyPress (juce::KeyPress::escapeKey));
     return w;
@@ -48,11 +49,14 @@ void PresetDialogs::open (std::unique_ptr<juce::AlertWindow> w, Then then)
         then (result, *closing);
     }),
                              false);
+    // Typing goes straight into the name, where there is one.
+    if (auto* name = shown->getTextEditor (kName))
+        name->grabKeyboardFocus();
 }
 
 void PresetDialogs::tell (const juce::String& title, const juce::String& message)
 {
-    auto w = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
+    auto w = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
     w->addButton ("OK", kOk, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     open (std::move (w), [] (int, juce::AlertWindow&) {});
 }
@@ -72,8 +76,7 @@ void PresetDialogs::confirmReplace (const juce::String& name, std::function<void
         action (false);
         return;
     }
-    auto w = window ("Replace preset", "A preset named \"" + name + "\" exists already. Replace it?", "Replace",
-                     juce::MessageBoxIconType::QuestionIcon);
+    auto w = window ("Replace preset", "A preset named \"" + name + "\" exists already. Replace it?", "Replace");
     open (std::move (w), [action] (int result, juce::AlertWindow&) {
         if (result == kOk)
             action (true);
@@ -121,7 +124,7 @@ void PresetDialogs::askToRename (const juce::StringArray& names, const juce::Str
 void PresetDialogs::askToDelete (const juce::StringArray& names, const juce::String& current)
 {
     auto w = window ("Delete preset", "The preset's file is deleted from the presets folder. This cannot be undone.",
-                     "Delete", juce::MessageBoxIconType::WarningIcon);
+                     "Delete");
     choosePreset (*w, names, current);
     open (std::move (w), [this, names] (int result, juce::AlertWindow& answered) {
         if (result == kOk)

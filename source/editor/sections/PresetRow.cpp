@@ -47,7 +47,8 @@ void PresetRow::refreshMenu()
     {
         const auto& skipped = listing.skipped[i];
         const int id = kFirstNoteId + (int) i;
-        presetBox.addItem (skipped.fileName + " (skipped: " + skipped.reason + ")", id);
+        presetBox.addItem (skipped.fileName.upToLastOccurrenceOf (UserPresets::kExtension, false, false) + " (skipped: "
+                               + skipped.reason + ")", id);
         presetBox.setItemEnabled (id, false);
     }
 
@@ -121,6 +122,7 @@ PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
     setInterceptsMouseClicks (false, true);
 
     presetBox.setComponentID ("preset");
+    sizeBox.setComponentID ("size");
     presetBox.onOpen = [this] { refreshMenu(); };
     presetBox.onChange = [this] { chosen (presetBox.getSelectedId()); };
     refreshMenu();

@@ -76,5 +76,5 @@ TEST (PresetChoice, UserPresetsAfterTheFactoryOnes)
 
     const auto listed = describePresets (p);
     EXPECT_TRUE (listed.contains ("Night Bass") && listed.contains ("User"));
-    EXPECT_TRUE (listed.contains ("Broken.kestrapreset: damaged or not a Kestra preset"));
+    EXPECT_TRUE (listed.contains ("Broken.kestrapreset: damaged or foreign"));
 }
