@@ -14,7 +14,9 @@ juce::String rounded (double v)
 
 double leadingNumber (const juce::String& text)
 {
-    auto p = text.trimStart().getCharPointer();
+    // The trimmed copy must outlive the pointer read through it.
+    const auto trimmed = text.trimStart();
+    auto p = trimmed.getCharPointer();
     return juce::CharacterFunctions::readDoubleValue (p);
 }
 

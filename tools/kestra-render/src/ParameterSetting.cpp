@@ -98,7 +98,8 @@ float floatValue (juce::RangedAudioParameter& p, const juce::String& text)
     // the range. A number that lies outside the range is a mistake the user
     // should hear about rather than a silent clamp: it shows as a value stuck
     // at an end of the range while a slightly nudged number stays stuck too.
-    auto start = text.trimStart().getCharPointer();
+    const juce::String trimmed = text.trimStart();  // outlives the pointer read through it
+    auto start = trimmed.getCharPointer();
     const double typed = juce::CharacterFunctions::readDoubleValue (start);
     if (! std::isfinite (typed))
         fail (p.getParameterID() + ": \"" + text + "\" is not a finite number");
