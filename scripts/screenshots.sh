@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Regenerates the README's pictures of the editor: the whole panel at 100 %
-# playing the demo program, the gain-reduction history at 200 % and the
-# equaliser strip at 200 %, drawn without a display by editor-shot.
+# Regenerates the pictures of the editor in the README and the manual: the
+# whole panel at 100 % playing the demo program, the gain-reduction history
+# at 200 %, the equaliser strip at 200 % and a knob's tooltip at 100 %, drawn
+# without a display by editor-shot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +13,5 @@ mkdir -p docs/images
 build/release/tools/editor-shot/editor-shot docs/images/editor.png 100
 build/release/tools/editor-shot/editor-shot docs/images/gr-history.png 200 history
 build/release/tools/editor-shot/editor-shot docs/images/equaliser-strip.png 200 strip
-echo "wrote docs/images/editor.png, docs/images/gr-history.png and docs/images/equaliser-strip.png"
+build/release/tools/editor-shot/editor-shot docs/images/tooltip.png 100 tooltip
+echo "wrote docs/images/editor.png, gr-history.png, equaliser-strip.png and tooltip.png"

@@ -1,5 +1,7 @@
 #include "editor/Panel.h"
 
+#include <algorithm>
+
 #include "editor/PanelBoxes.h"
 #include "editor/Skin.h"
 #include "plugin/PluginProcessor.h"
@@ -34,6 +36,10 @@ RivuradEzerPanel::RivuradEzerPanel (RivuradEzerProcessor& p, std::function<void 
     for (auto* c : std::initializer_list<juce::Component*> { &modeRow, &presetRow, &unit1, &unit2, &mix.knob, &mix.caption,
                                                            &keySection, &strip })
         addAndMakeVisible (*c);
+    // Tab's reading order, section by section: MIX sits between the units.
+    int order = 0;
+    for (auto* c : std::initializer_list<juce::Component*> { &modeRow, &presetRow, &unit1, &mix.knob, &unit2, &keySection, &strip })
+        c->setExplicitFocusOrder (++order);
 
     setView (savedView (processor));
     lastPresetCounter = processor.presetCounter.load();
@@ -48,10 +54,12 @@ RivuradEzerPanel::RivuradEzerPanel (RivuradEzerProcessor& p, std::function<void 
     lastTickSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
     startTimer (16);
     resized();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 RivuradEzerPanel::~RivuradEzerPanel()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -107,7 +115,58 @@ void RivuradEzerPanel::mouseDown (const juce::MouseEvent& e)
 
 bool RivuradEzerPanel::keyPressed (const juce::KeyPress& key)
 {
+    const auto mods = key.getModifiers();
+    if (key.isKeyCode (juce::KeyPress::tabKey) && ! mods.isCommandDown() && ! mods.isAltDown())
+    {
+        moveFocus (! mods.isShiftDown());
+        return true;
+    }
     return presetRow.handleShortcut (key);
+}
+
+std::vector<juce::Component*> RivuradEzerPanel::focusOrder()
+{
+    return createKeyboardFocusTraverser()->getAllComponents (this);
+}
+
+void RivuradEzerPanel::moveFocus (bool forwards)
+{
+    const auto order = focusOrder();
+    if (order.empty())
+        return;
+    const auto at = std::find (order.begin(), order.end(), getCurrentlyFocusedComponent());
+    const auto n = (std::ptrdiff_t) order.size();
+    std::ptrdiff_t next = forwards ? 0 : n - 1;
+    if (at != order.end())
+        next = ((at - order.begin()) + (forwards ? 1 : n - 1)) % n;
+    auto* target = order[(size_t) next];
+    target->grabKeyboardFocus();
+    setFocusRing (target);
+}
+
+// Any other way the focus moves (a click, a text box) takes the ring away.
+void RivuradEzerPanel::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != focusRing.getComponent())
+        setFocusRing (nullptr);
+}
+
+void RivuradEzerPanel::setFocusRing (juce::Component* c)
+{
+    auto areaOf = [this] (juce::Component* ringed) {
+        return getLocalArea (ringed, ringed->getLocalBounds()).expanded (5);
+    };
+    if (auto* old = focusRing.getComponent())
+        repaint (areaOf (old));
+    focusRing = c;
+    if (c != nullptr)
+        repaint (areaOf (c));
+}
+
+void RivuradEzerPanel::paintOverChildren (juce::Graphics& g)
+{
+    if (auto* ringed = focusRing.getComponent())
+        PanelLook::drawFocusRing (g, getLocalArea (ringed, ringed->getLocalBounds()).toFloat());
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PanelLook.h"
+#include "editor/PanelTooltip.h"
 #include "editor/controls/ParameterKnob.h"
 #include "editor/sections/ChannelUnit.h"
 #include "editor/sections/EqualiserStrip.h"
@@ -25,9 +26,18 @@ class RivuradEzerProcessor;
 // the plate and the maker's logo, which opens the maker's site), installs the
 // look that draws every control, and runs the one timer that moves the
 // meters, the history and the graph and refreshes what follows the
-// processor. Message thread only.
+// processor.
+//
+// The keyboard: Tab and Shift-Tab move the focus through the controls in
+// reading order (the rows at the top, the first channel unit, MIX, the
+// second unit, the key section column by column, the equaliser strip), with
+// a ring around the control they reach; the focused knob moves with the
+// arrow keys; the panel's shortcuts work whichever control has the focus.
+// Hovering over a control shows its parameter's name and value. Message
+// thread only.
 class RivuradEzerPanel : public juce::Component,
-                         private juce::Timer
+                         private juce::Timer,
+                         private juce::FocusChangeListener
 {
 public:
     using Look = PanelLook;
@@ -36,6 +46,7 @@ public:
     ~RivuradEzerPanel() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -59,6 +70,14 @@ public:
     // Where the key section's graph is, in the panel's coordinates.
     juce::Rectangle<int> graphBounds() const noexcept;
 
+    // The controls Tab visits, in order.
+    std::vector<juce::Component*> focusOrder();
+    // Moves the keyboard focus to the next (or previous) control, round from
+    // the last to the first, and rings it.
+    void moveFocus (bool forwards);
+    // The control ringed as the keyboard's, if any.
+    juce::Component* focusRinged() const noexcept { return focusRing.getComponent(); }
+
     // The maker's site, opened from the logo.
     static constexpr const char* kMakerSite = "https://vanto.audio";
 
@@ -67,6 +86,8 @@ private:
     void meterChanged (int mode);
     void slowDuties();
     void timerCallback() override;
+    void globalFocusChanged (juce::Component*) override;
+    void setFocusRing (juce::Component*);
     void drawPicture (juce::Graphics&, const juce::Image&, int layer, juce::Rectangle<float> area);
 
     RivuradEzerProcessor& processor;
@@ -86,6 +107,10 @@ private:
     double lastTickSeconds = 0.0;
     int tickCounter = 0;
     int lastPresetCounter = 0, lastStateCounter = 0;
+    // The control Tab moved the focus to, while it keeps it.
+    juce::Component::SafePointer<juce::Component> focusRing;
+    // Last, over every other child.
+    PanelTooltip tooltip { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerPanel)
 };

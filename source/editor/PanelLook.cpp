@@ -67,6 +67,13 @@ PanelLook::PanelLook()
       tsBaseImage (skin::image ("ts_knob_base_png")),
       tsRingImage (skin::image ("ts_knob_ring_png"))
 {
+    // The menus that open from the panel (presets, sizes, a control's menu)
+    // are windows of their own, drawn in the panel's colours.
+    setColour (juce::PopupMenu::backgroundColourId, kBack);
+    setColour (juce::PopupMenu::textColourId, kText);
+    setColour (juce::PopupMenu::headerTextColourId, kAccent);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, kAccent);
+    setColour (juce::PopupMenu::highlightedTextColourId, kButtonTextOn);
 }
 
 juce::Image PanelLook::resample (const juce::Image& source, int width, int height)
@@ -356,4 +363,38 @@ void PanelLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (6, 1, box.getWidth() - box.getHeight() - 8, box.getHeight() - 2);
     label.setFont (getComboBoxFont (box));
+}
+
+juce::Font PanelLook::tooltipFont()
+{
+    return juce::Font (12.5f, juce::Font::plain);
+}
+
+// Below and right of the pointer, or above and left of it in the far half of
+// the area, always within it.
+juce::Rectangle<int> PanelLook::getTooltipBounds (const juce::String& text, juce::Point<int> pointer,
+                                                  juce::Rectangle<int> area)
+{
+    const int w = juce::roundToInt (tooltipFont().getStringWidthFloat (text)) + 16, h = 22;
+    const int x = pointer.x > area.getCentreX() ? pointer.x - w - 8 : pointer.x + 14;
+    const int y = pointer.y > area.getCentreY() ? pointer.y - h - 6 : pointer.y + 18;
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (area);
+}
+
+void PanelLook::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> box (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f);
+    g.setColour (kGraph.withAlpha ((juce::uint8) 0xf2));
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (kButtonOutlineOff);
+    g.drawRoundedRectangle (box, 4.0f, 1.0f);
+    g.setColour (kText);
+    g.setFont (tooltipFont());
+    g.drawText (text, 8, 0, width - 16, height, juce::Justification::centredLeft, false);
+}
+
+void PanelLook::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> controlBounds)
+{
+    g.setColour (kAccent.withAlpha ((juce::uint8) 0xd0));
+    g.drawRoundedRectangle (controlBounds.expanded (2.5f), 5.0f, 1.5f);
 }

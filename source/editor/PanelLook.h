@@ -7,8 +7,10 @@
 
 // The panel's look: main knobs drawn from the skin's ring and cap, the
 // equaliser's knobs with skirt, knurled ring and scale dots, and the buttons
-// and combo boxes drawn in code. The look sets no colours of its own: the
-// panel gives each control its colours.
+// and combo boxes drawn in code, the tooltips and the keyboard's focus ring.
+// The look sets no colours of the panel's controls: the panel gives each
+// control its colours. The menus that open from the panel take the palette's
+// colours from the look.
 //
 // A slider's component property "ts" picks the knob style: 0 main knob,
 // 1 continuous equaliser knob, 2 stepped equaliser knob. "tsScale" (1.0 by
@@ -27,6 +29,16 @@ public:
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> pointer,
+                                           juce::Rectangle<int> area) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // The ring around the control that has the keyboard focus, in the
+    // coordinates of the component drawing it.
+    static void drawFocusRing (juce::Graphics&, juce::Rectangle<float> controlBounds);
+
+    // The tooltip's font.
+    static juce::Font tooltipFont();
 
     void drawTsKnob (juce::Graphics&, float x, float y, float width, float height, float sliderPos,
                      float startAngle, float endAngle, juce::Slider&);

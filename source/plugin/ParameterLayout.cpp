@@ -8,7 +8,6 @@ namespace params
 namespace
 {
 using ToText = juce::String (*) (float, int);
-using FromText = float (*) (const juce::String&);
 
 ToText toText (Text t)
 {
@@ -22,17 +21,6 @@ ToText toText (Text t)
         case Text::q: return paramtext::q;
         case Text::tesselGain: return paramtext::tesselGain;
         case Text::plain: break;
-    }
-    return nullptr;
-}
-
-FromText fromText (Parse p)
-{
-    switch (p)
-    {
-        case Parse::fromPercent: return paramtext::fromPercent;
-        case Parse::tesselGain: return paramtext::tesselGainFromText;
-        case Parse::plain: break;
     }
     return nullptr;
 }
@@ -51,7 +39,10 @@ std::unique_ptr<juce::RangedAudioParameter> make (const Param& p)
         case Kind::toggle:
             return std::make_unique<juce::AudioParameterBool> (id, p.name, p.def >= 0.5f);
         case Kind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, p.name, choicesOf (p), (int) p.def);
+            return std::make_unique<juce::AudioParameterChoice> (
+                id, p.name, choicesOf (p), (int) p.def,
+                juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
+                    [p] (const juce::String& text) { return paramtext::hostChoice (p, text); }));
         case Kind::number:
             break;
     }
@@ -59,8 +50,7 @@ std::unique_ptr<juce::RangedAudioParameter> make (const Param& p)
     auto attributes = juce::AudioParameterFloatAttributes();
     if (auto f = toText (p.text))
         attributes = attributes.withStringFromValueFunction (f);
-    if (auto f = fromText (p.parse))
-        attributes = attributes.withValueFromStringFunction (f);
+    attributes = attributes.withValueFromStringFunction ([p] (const juce::String& text) { return paramtext::hostNumber (p, text); });
     return std::make_unique<juce::AudioParameterFloat> (id, p.name, juce::NormalisableRange<float> (p.min, p.max, 0.0f, p.skew),
                                                         p.def, attributes);
 }

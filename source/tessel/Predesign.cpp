@@ -1,6 +1,7 @@
 #include "tessel/Predesign.h"
 
 #include "tessel/DesignStandIn.h"
+#include "tessel/KnobBands.h"
 
 #include <thread>
 
@@ -34,16 +35,12 @@ void Predesign::request (const Setting& s)
     if (! (fs > 0.0))
         return;
 
-    const int lf = s.eqIn ? s.lf : 0;
-    const int hf = s.eqIn ? s.hf : 0;
-    const int shelf = s.hp * 20 + lf * 4 + hf;
-    if (shelf >= 0 && shelf < (int) model::kNetR.size() && model::kNetR[(size_t) shelf].n >= 1)
-        make (block->a, model::kNetR[(size_t) shelf], s.lfGain, s.hfGain);
-
-    const int mid = s.eqIn ? s.mid : 0;
-    const int bell = s.hiQ * 6 + mid - 1;
-    if (mid >= 1 && bell >= 0 && bell < (int) model::kMid.size())
-        make (block->b, model::kMid[(size_t) bell], s.midGain, 0.5);
+    for (const KnobBand band : kEveryKnobBand)
+    {
+        const BandDesign d = bandDesign (s, band);
+        if (d.row != nullptr)
+            make (slot (band), *d.row, d.x, d.y);
+    }
 }
 
 void Predesign::make (Slot& slot, const model::Bary& row, double x, double y)

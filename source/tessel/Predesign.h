@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessel/KnobBands.h"
 #include "tessel/Setting.h"
 #include "tessel/model/BaryRows.h"
 #include "tessel/rt/KnobDesigner.h"
@@ -29,7 +30,7 @@ public:
         double y = 0.0;
         double fs = 0.0;
         bool ready = false;
-        rt::KnobDesigner designer;   // stopped at state 5
+        rt::KnobDesigner designer;   // stopped where refining begins
     };
 
     Predesign ();
@@ -53,6 +54,8 @@ public:
     bool tryAcquire () noexcept { return ! spin.exchange (true, std::memory_order_acquire); }
     void release () noexcept { spin.store (false, std::memory_order_release); }
 
+    // The slot of a band: A holds the shelf network, B the bell.
+    Slot& slot (KnobBand band) noexcept { return band == KnobBand::shelf ? block->a : block->b; }
     Slot& slotA () noexcept { return block->a; }
     Slot& slotB () noexcept { return block->b; }
     const Slot& slotA () const noexcept { return block->a; }

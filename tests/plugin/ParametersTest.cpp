@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -126,6 +127,9 @@ TEST (Parameters, ValueToTextThroughTheHostInterface)
         EXPECT_EQ (textAt (p, c.id, c.plain), juce::String (c.text)) << c.id << " " << c.plain;
 }
 
+// What a host's typed text sets: the text in the parameter's own units and
+// texts, clamped to the range; text that names no value reads as its leading
+// number (0 without one), as it always has.
 TEST (Parameters, TextToValue)
 {
     RivuradEzerProcessor p;
@@ -134,9 +138,43 @@ TEST (Parameters, TextToValue)
         { "reduction", "150", 1.0f }, { "reduction", "-5", 0.0f }, { "reduction", "45 %", 0.45f },
         { "gain", "  12.5", 0.125f }, { "mix", "30 %", 0.3f }, { "tsHfGain", "7", 0.7f },
         { "tsHfGain", "12", 1.0f }, { "tsMidGain", "-1", 0.0f },
-        { "hsHz", "1.5 kHz", 1000.0f }, { "lsHz", "250", 250.0f }, { "bellDb", "-3.5", -3.5f },
-        { "reduction", "nonsense", 0.0f },
+        { "hsHz", "1.5 kHz", 1500.0f }, { "hsHz", "2.5k", 2500.0f }, { "hsHz", "1500 Hz", 1500.0f },
+        { "hsHz", "0.5 kHz", 1000.0f }, { "lsHz", "250", 250.0f }, { "bellDb", "-3.5", -3.5f },
+        { "bellDb", "+3 dB", 3.0f }, { "bellQ", "Q 2.00", 2.0f }, { "scHz", "Off", 0.0f },
+        { "reduction", "nonsense", 0.0f }, { "bellDb", "5 Hz", 5.0f },
+        { "mode", "limit", 1.0f }, { "tsHf", "12 kHz", 2.0f }, { "tsHf", "12k", 2.0f }, { "tsMid", "700", 2.0f },
+        { "tsMid", "1.6khz", 3.0f }, { "scSlope", "24", 2.0f }, { "stereo", "Squash", 0.0f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (parse (p, c.id, c.text), c.plain, 1e-5f) << c.id << " '" << c.text << "'";
+        EXPECT_NEAR (parse (p, c.id, c.text), c.plain, 1e-5f * std::max (1.0f, c.plain)) << c.id << " '" << c.text << "'";
+}
+
+// The reading the editor and kestra-render share: what a text names, or
+// nothing for text that names no value of the parameter.
+TEST (Parameters, TextNamesAValueOrNothing)
+{
+    struct Case { const char* id; const char* text; double plain; };
+    const Case named[] = {
+        { "reduction", "45", 0.45 },     { "mix", "100%", 1.0 },          { "extDb", "-6 dB", -6.0 },
+        { "extDb", "+6.0dB", 6.0 },      { "lpHz", "12 kHz", 12000.0 },   { "lpHz", "12K", 12000.0 },
+        { "scHz", "off", 0.0 },          { "scHz", "120 Hz", 120.0 },     { "bellQ", "q 0.7", 0.7 },
+        { "reduction", "150", 1.5 },     { "tsLfGain", "5.5", 0.55 },     { "tsLp", "off", 5.0 },
+        { "tsLf", "35 Hz", 1.0 },        { "tsHp", "160", 3.0 },          { "lpSlope", "12 dB", 1.0 },
+        { "tsOn", "off", 0.0 },          { "bypass", "yes", 1.0 },
+    };
+    for (const auto& c : named)
+    {
+        const auto v = paramtext::valueOfText (params::at (params::indexOf (c.id)), c.text);
+        ASSERT_TRUE (v.has_value()) << c.id << " '" << c.text << "'";
+        EXPECT_NEAR (*v, c.plain, 1e-9 * std::max (1.0, c.plain)) << c.id << " '" << c.text << "'";
+    }
+
+    const std::pair<const char*, const char*> nothing[] = {
+        { "reduction", "lots" }, { "reduction", "" },    { "reduction", "45 dB" }, { "lpHz", "12 dB" },
+        { "extDb", "3 Hz" },      { "bellQ", "Q" },       { "emph", "1e999" },      { "gain", "--4" },
+        { "tsHf", "11 kHz" },     { "mode", "Squash" },   { "tsMid", "700 dB" },    { "tsOn", "maybe" },
+        { "hsHz", "1.2.3 kHz" },
+    };
+    for (const auto& [id, text] : nothing)
+        EXPECT_FALSE (paramtext::valueOfText (params::at (params::indexOf (id)), text).has_value()) << id << " '" << text << "'";
 }

@@ -1,6 +1,6 @@
 // Draws the editor's panel at a scale into a PNG file, as the window shows it.
 //
-//   editor-shot OUT.png [PERCENT] [strip|history|idle]
+//   editor-shot OUT.png [PERCENT] [strip|history|idle|tooltip]
 //
 // PERCENT is 50..200 (default 100). The panel shows a factory preset that
 // uses the key filter and the equaliser, with the processor playing the
@@ -8,7 +8,8 @@
 // with the audio: the needles, the key spectrum and the history then show
 // a signal. "strip" draws only the equaliser strip, "history" only the key
 // section's upper part with the gain-reduction history in DUAL L/R, "idle"
-// the whole panel without audio.
+// the whole panel without audio, "tooltip" the key filter's first columns
+// with the tip that hovering over the bell's frequency knob shows.
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "DemoProgram.h"
@@ -17,6 +18,27 @@
 
 namespace
 {
+// The panel's tooltip window (a child of the panel).
+juce::TooltipWindow* tooltipOf (juce::Component& panel)
+{
+    for (auto* child : panel.getChildren())
+        if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child))
+            return tip;
+    return nullptr;
+}
+
+juce::Component* findById (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getComponentID() == id)
+            return child;
+        if (auto* inside = findById (*child, id))
+            return inside;
+    }
+    return nullptr;
+}
+
 // Plays the demo program from its start for a number of seconds through the
 // processor, ticking the panel with the audio's own clock every 768 samples
 // (16 ms), as the window's timer would while a host plays.
@@ -85,6 +107,22 @@ int main (int argc, char** argv)
             play (processor, panel, part == "history" ? 14.0 : 9.0);
         if (part == "history")
             panel.setView (1);
+        if (part == "tooltip")
+        {
+            // The pointer rests on the knob's turning part, above its text box.
+            auto* knob = findById (panel, "key.bellHz");
+            auto* tip = tooltipOf (panel);
+            if (knob == nullptr || tip == nullptr)
+            {
+                std::cerr << "the panel has no bell frequency knob or no tooltips\n";
+                return 1;
+            }
+            const auto knobArea = panel.getLocalArea (knob, knob->getLocalBounds());
+            const auto pointer = knobArea.getCentre().withY (knobArea.getY() + (knobArea.getHeight() - panel::kKnobTextBoxHeight) / 2);
+            tip->displayTip (panel.localPointToGlobal (pointer), tip->getTipFor (*knob));
+            area = knobArea.getUnion (tip->getBounds()).expanded (80, 0).withTop (tip->getY() - 34).withBottom (knobArea.getBottom() + 6)
+                       .constrainedWithin (panel.getLocalBounds());
+        }
 
         const auto image = panel.createComponentSnapshot (area, true, (float) percent / 100.0f);
         out.deleteFile();

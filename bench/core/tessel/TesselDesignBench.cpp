@@ -37,7 +37,7 @@ struct Snapshots
             d->begin (rowOf (which), 0.85, 0.2, fs);
             for (size_t i = 0;; ++i)
             {
-                const int s = d->state;
+                const int s = (int) d->state;
                 const auto t0 = std::chrono::steady_clock::now();
                 const bool done = d->step();
                 const double us = microseconds (std::chrono::steady_clock::now() - t0);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // The equaliser stage alone, stereo, every band in: high-pass, both shelves,
@@ -129,4 +130,66 @@ void BM_StageWorstBlock64 (benchmark::State& state)
     state.counters["p999_pct_of_block"] = 100.0 * times[(size_t) (0.999 * (double) (times.size() - 1))] / block;
 }
 BENCHMARK (BM_StageWorstBlock64)->Iterations (3)->Unit (benchmark::kMillisecond);
+
+// 0 at t = 0, 1 half a period later, 0 again after a whole period.
+double triangle (double t, double period)
+{
+    const double phase = std::fmod (t / period, 1.0);
+    return phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase;
+}
+
+// Host blocks of 64 samples at 48 kHz, static (arg 0) or with the three gain
+// knobs automated as a host does it, one value per block: mid, high and low
+// gain on triangles of 3, 1.7 and 5 seconds. Each iteration plays the same
+// 10 seconds on a new stage. "core_pct" is the mean share of a core;
+// "p999_pct_of_block" and "worst_pct_of_block" are the 99.9th-percentile and
+// the slowest block in percent of the block's duration (1.33 ms), each block
+// taken at its fastest over the iterations, so that what the other processes
+// on the machine cost a block now and then does not count; "p999_once_pct"
+// and "worst_once_pct" are the same over every block played, noise and all.
+// Times are the thread's CPU time.
+void BM_StageBlock64 (benchmark::State& state)
+{
+    const bool automated = state.range (0) != 0;
+    const int blocks = 10 * 48000 / 64;
+    std::vector<double> fastest ((size_t) blocks, 1.0e300), all;
+    all.reserve ((size_t) blocks * 5);
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto s = std::make_unique<Stage> (48000.0, 64);
+        state.ResumeTiming();
+        for (int k = 0; k < blocks; ++k)
+        {
+            if (automated)
+            {
+                const double t = (double) k * 64.0 / s->fs;
+                // Float values, as the host's parameters hold them.
+                auto& setting = s->controls.setting;
+                setting.midGain = (double) (float) triangle (t, 3.0);
+                setting.hfGain = (double) (float) triangle (t, 1.7);
+                setting.lfGain = (double) (float) triangle (t, 5.0);
+            }
+            const double t0 = threadMicros();
+            s->run();
+            const double us = threadMicros() - t0;
+            fastest[(size_t) k] = std::min (fastest[(size_t) k], us);
+            total += us;
+            all.push_back (us);
+        }
+    }
+    const double block = 64.0 / 48000.0 * 1.0e6;
+    auto percent = [block] (std::vector<double>& t, double q)
+    {
+        std::sort (t.begin(), t.end());
+        return 100.0 * t[(size_t) (q * (double) (t.size() - 1))] / block;
+    };
+    state.counters["core_pct"] = 100.0 * total / ((double) all.size() * block);
+    state.counters["p999_pct_of_block"] = percent (fastest, 0.999);
+    state.counters["worst_pct_of_block"] = percent (fastest, 1.0);
+    state.counters["p999_once_pct"] = percent (all, 0.999);
+    state.counters["worst_once_pct"] = percent (all, 1.0);
+}
+BENCHMARK (BM_StageBlock64)->ArgName ("automated")->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond);
 } // namespace

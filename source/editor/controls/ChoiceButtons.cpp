@@ -1,13 +1,14 @@
 #include "editor/controls/ChoiceButtons.h"
 
 #include "editor/controls/ControlStyle.h"
+#include "editor/controls/ParameterMenu.h"
 
 ChoiceButtons::ChoiceButtons (std::initializer_list<const char*> texts)
 {
     for (const char* text : texts)
     {
         const int entry = (int) buttons.size();
-        auto& button = *buttons.emplace_back (std::make_unique<juce::TextButton> (text));
+        auto& button = *buttons.emplace_back (std::make_unique<Button> (*this, text));
         styleButton (button);
         button.onClick = [this, entry] {
             if (onClick)
@@ -20,10 +21,11 @@ ChoiceButtons::ChoiceButtons (std::initializer_list<const char*> texts)
 
 ChoiceButtons::~ChoiceButtons() = default;
 
-void ChoiceButtons::bind (juce::RangedAudioParameter& parameter)
+void ChoiceButtons::bind (juce::RangedAudioParameter& p)
 {
     attachment.reset();
-    attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v) { changed (v); });
+    parameter = &p;
+    attachment = std::make_unique<juce::ParameterAttachment> (p, [this] (float v) { changed (v); });
     attachment->sendInitialUpdate();
 }
 
@@ -42,4 +44,26 @@ void ChoiceButtons::changed (float value)
         buttons[(size_t) i]->setToggleState (i == current, juce::dontSendNotification);
     if (onChange)
         onChange (current);
+}
+
+ChoiceButtons::Button::Button (ChoiceButtons& o, const char* buttonText) : juce::TextButton (buttonText), owner (o) {}
+
+juce::String ChoiceButtons::Button::getTooltip()
+{
+    return owner.parameter != nullptr ? describeParameter (*owner.parameter) : juce::String();
+}
+
+// A right-click opens the menu and never chooses the entry.
+void ChoiceButtons::Button::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::TextButton::mouseDown (e);
+    else if (owner.parameter != nullptr)
+        showParameterMenu (*this, *owner.parameter);
+}
+
+void ChoiceButtons::Button::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        juce::TextButton::mouseUp (e);
 }

@@ -10,8 +10,9 @@
 // A row of buttons that each choose one entry of a choice parameter, the
 // chosen one lit: the stereo and meter modes, COMPRESS / LIMIT. The buttons
 // do not toggle by themselves; a click chooses the entry as one complete
-// gesture, and the parameter lights the buttons. The owner adds the buttons
-// to itself and places them. Message thread only.
+// gesture, and the parameter lights the buttons. Hovering shows the
+// parameter's name and value; a right-click opens the parameter's menu. The
+// owner adds the buttons to itself and places them. Message thread only.
 class ChoiceButtons
 {
 public:
@@ -36,9 +37,23 @@ public:
     std::function<void (int entry)> onChange;
 
 private:
+    // One entry's button, which knows the parameter the row is bound to.
+    class Button : public juce::TextButton
+    {
+    public:
+        Button (ChoiceButtons& owner, const char* buttonText);
+        juce::String getTooltip() override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+    private:
+        ChoiceButtons& owner;
+    };
+
     void changed (float value);
 
-    std::vector<std::unique_ptr<juce::TextButton>> buttons;
+    std::vector<std::unique_ptr<Button>> buttons;
+    juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;
     int current = 0;
 };

@@ -33,6 +33,14 @@ KeyColumns::KeyColumns (juce::AudioProcessorValueTreeState& s) : state (s)
     externalKeySwitch = toggle (extKey, "ON");
     column ({ one (externalKeySwitch), knob (extDb, "LEVEL") });
     column ({ one (toggle (listen, "LISTEN")) });
+
+    // Tab goes through the columns in reading order, not by the controls'
+    // heights (a column's switch sits lower than its knobs).
+    int order = 0;
+    for (const auto& col : cols)
+        for (auto* item : col.items)
+            if (dynamic_cast<juce::Label*> (item) == nullptr)
+                item->setExplicitFocusOrder (++order);
 }
 
 // A knob and its caption, the caption first in reading order.

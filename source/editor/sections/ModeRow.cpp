@@ -33,6 +33,7 @@ ModeRow::ModeRow (juce::AudioProcessorValueTreeState& s, std::function<void (int
     bypass.setComponentID (params::idOf (params::bypass));
     addAndMakeVisible (bypass);
     title.setInterceptsMouseClicks (false, false);
+    title.setWantsKeyboardFocus (false);
     addAndMakeVisible (title);
 
     stereo.onClick = [this] (int mode) { chooseStereoMode (mode); };

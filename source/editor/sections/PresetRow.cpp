@@ -26,6 +26,7 @@ PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
         presetBox.addItem (preset.name, row);
     }
     presetBox.setComponentID ("preset");
+    sizeBox.setComponentID ("size");
     presetBox.onChange = [this] {
         const int row = presetBox.getSelectedId();
         if (row < 1 || row > presets::kNumRows)

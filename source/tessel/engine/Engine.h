@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessel/KnobBands.h"
 #include "tessel/Setting.h"
 #include "tessel/fit/Bank.h"
 #include "tessel/rt/KnobDesigner.h"
@@ -25,30 +26,87 @@ class Predesign;
 // coefficients instead. The knob bands are designed in slices by two
 // KnobDesigners, within a fixed amount of work per hop.
 //
-// Everything but prepare() runs on the audio thread and neither allocates nor
-// locks.
+// Moving targets. The work towards a new chain is a job: the designs of its
+// knob bands, then the chain's build. A job that has not been heard yet is
+// always carried through, whatever the target does meanwhile, so the sound
+// keeps moving however often the target changes; the newest target starts the
+// next job. While a crossfade runs, the next job waits until the crossfade is
+// within kLeadHops hops of its end, so that it starts from the newest target
+// and its provisional designs are ready when the crossfade ends. So while a
+// knob moves, chains follow each other crossfade after crossfade, and the one
+// heard most is never older than one and a half crossfades, the lead and two
+// warm-ups (about 180 ms). A job whose chain already plays only refines that
+// chain's bands; it is dropped when the target moves on, since the next chain
+// replaces those bands anyway.
+//
+// Threads: prepare() runs while audio is stopped; everything else runs on the
+// audio thread and neither allocates nor locks.
 class Engine
 {
 public:
+    // A knob band as one chain runs it.
+    struct ChainBand
+    {
+        rt::Modal current;        // the design the filters use
+        rt::Modal target;         // what a glide moves towards
+        bool present = false;
+        bool final = false;       // current is a finished design
+        bool gliding = false;
+        int32_t index = -1;       // position in the chain's series, -1 when absent
+        int64_t glidePos = 0;     // samples of the glide done
+
+        // A provisional design that no glide is refining yet.
+        bool awaitsDesign() const noexcept { return present && ! final && ! gliding; }
+        // Absent, or running a finished design.
+        bool settled() const noexcept { return ! present || final; }
+    };
+
     struct Chain
     {
         Setting setting;
         int32_t count = 0;
         const rt::Modal* series[4] {};
         rt::RtFilter filters[2][4];
-        rt::Modal currentA, currentB;
-        bool hasA = false, hasB = false;
-        bool finalA = false, finalB = false;
-        int32_t indexA = -1, indexB = -1;
+        ChainBand bands[kKnobBands];   // in KnobBand order
         bool useEqOutPath = false;
-        rt::Modal targetA, targetB;
-        bool glidingA = false, glidingB = false;
-        int64_t glidePosA = 0, glidePosB = 0;
+
+        ChainBand& band (KnobBand b) noexcept { return bands[(int) b]; }
+        const ChainBand& band (KnobBand b) const noexcept { return bands[(int) b]; }
+        bool gliding() const noexcept { return bands[0].gliding || bands[1].gliding; }
 
         // Runs n samples through the first channel's filters in place, each
         // filter's output feeding the next; the last filter only advances its
-        // state. The int is not read.
-        void warm (int, double* x, long n) noexcept;
+        // state.
+        void warm (double* x, long n) noexcept;
+    };
+
+    enum class Crossfade
+    {
+        idle,
+        warming,    // the incoming chain runs through the recent history
+        fading      // both chains run; the curve moves from the active one to the incoming one
+    };
+
+    // A knob band as a job prepares it.
+    struct JobBand
+    {
+        bool present = false;
+        bool need = false;        // its designer is working for this job
+        bool ready = false;       // modal holds a usable design
+        bool final = false;       // modal is a finished design
+        rt::Modal modal;
+    };
+
+    struct Job
+    {
+        Setting setting;
+        bool pending = false;
+        bool chainBuilt = false;
+        int32_t chainIndex = -1;
+        JobBand bands[kKnobBands];
+
+        bool needsDesigner() const noexcept { return bands[0].need || bands[1].need; }
+        bool ready() const noexcept { return bands[0].ready && bands[1].ready; }
     };
 
     // Configuration.
@@ -63,6 +121,10 @@ public:
     static constexpr int kBackgroundBudget = 4;
     static constexpr int kUrgentBudget = 8;
     static constexpr double kGlideSec = 0.02;
+    // How many hops before a crossfade's end the next job starts: the
+    // provisional designs of both bands take about 15 hops at the background
+    // budget.
+    static constexpr int kLeadHops = 16;
     int32_t hop = 32;
     int64_t warmLen = 0, warmPerHop = 0, xfadeLen = 1, glideLen = 1;
     int64_t historyMask = 0;
@@ -85,30 +147,19 @@ public:
     // Control block.
     int32_t active = 0;
     Setting target;            // written by the stage every block
-    int32_t xfState = 0;       // 0 idle, 1 warming, 2 crossfading
+    Crossfade crossfade = Crossfade::idle;
     int64_t xfPos = 0, warmPos = 0;
     int64_t histPos = 0;       // samples processed since reset
     bool resetPending = false;
     bool noDesignWork = false;
 
-    rt::KnobDesigner designerA;  // shelf network
-    rt::KnobDesigner designerB;  // mid bell
-
-    struct Job
-    {
-        Setting setting;
-        bool pending = false;
-        bool chainBuilt = false;
-        int32_t chainIndex = -1;
-        bool hasA = false, hasB = false;
-        bool needA = false, needB = false;
-        bool readyA = false, readyB = false;
-        bool finalA = false, finalB = false;
-        rt::Modal modalA, modalB;
-    } job;
+    rt::KnobDesigner designers[kKnobBands];   // in KnobBand order
+    Job job;
 
     // The stage's cache of provisional designs; skipped while null.
     Predesign* predesign = nullptr;
+
+    rt::KnobDesigner& designer (KnobBand b) noexcept { return designers[(int) b]; }
 
     // Configures for fs and the channel count, takes the fixed designs, designs
     // the knob bands of `setting` completely, builds the first chain and
@@ -125,30 +176,33 @@ public:
     // same result as n calls of sample(), in blocks while no filter glides.
     void run (float* const* ch, int index, int n) noexcept;
 
+    // Starts the designs that refine chain i's provisional bands.
     void startExactJob (int chainIndex) noexcept;
-    // Starts glide A of the chain towards `modal` (the flag is not read; band
-    // B glides start inside hopTick).
-    void startGlide (Chain& c, bool, const rt::Modal& modal) noexcept;
+    // Glides the band towards `modal`; a design of other poles is refused and
+    // the band keeps its current design as final.
+    void startGlide (Chain& c, KnobBand b, const rt::Modal& modal) noexcept;
     void glideStep (Chain& c) noexcept;
     void finishGlides (Chain& c) noexcept;
 
-    // Comparisons of settings: same shelf design, same bell design, same chain.
-    static bool sameShelf (const Setting& a, const Setting& b) noexcept;
-    static bool sameMid (const Setting& a, const Setting& b) noexcept;
-    static bool same (const Setting& a, const Setting& b) noexcept;
+    // True when two settings give the same chain of filters.
+    static bool sameChain (const Setting& a, const Setting& b) noexcept;
 
 private:
-    void startDesigner (rt::KnobDesigner& d, const model::Bary* row, double x, double y) noexcept;
-    bool takeCached (bool bandA, const model::Bary* row, double x, double y) noexcept;
-    void designStatic (rt::KnobDesigner& d, const model::Bary* row, double x, double y, rt::Modal& out) noexcept;
+    bool rebuildAfterReset() noexcept;
+    void followTarget() noexcept;
+    void startJob (int counting) noexcept;
+    bool nextJobMayStart() const noexcept;
+    int nextDesign() const noexcept;
+    void designWithinBudget() noexcept;
+    void designFinished (KnobBand b) noexcept;
+    bool buildNextChain() noexcept;
+
+    void startDesigner (KnobBand b, const BandDesign& d) noexcept;
+    bool takeCached (KnobBand b, const BandDesign& d) noexcept;
+    void designStatic (KnobBand b, const BandDesign& d, rt::Modal& out) noexcept;
     void warmStep() noexcept;
     void runBlock (float* const* ch, int index, int len, bool fading) noexcept;
     void runChain (Chain& c, int channel, double& x) noexcept;
 };
-
-// The shelf network's row for a setting (lf, hf and hp select it); n = 0 when
-// the setting has no shelf band. The mid bell's row, for mid >= 1.
-const model::Bary& shelfRow (const Setting& s) noexcept;
-const model::Bary& midRow (const Setting& s) noexcept;
 
 } // namespace tessel

@@ -54,14 +54,14 @@ void KnobDesigner::begin (const model::Bary& r, double knobX, double knobY, doub
     x = knobX;
     y = knobY;
     fs = rate;
-    state = 1;
+    state = State::evaluate;
     stepCount = 0;
     workHint = 0;
 }
 
 bool KnobDesigner::step () noexcept
 {
-    if (state <= 0 || state > 14 || row == nullptr)
+    if (state == State::idle || state > State::finished || row == nullptr)
     {
         workHint = 0;
         return false;
@@ -70,7 +70,7 @@ bool KnobDesigner::step () noexcept
 
     switch (state)
     {
-        case 1:
+        case State::evaluate:
         {
             // The row's weights at the knob positions, and their roots.
             const model::Bary& b = *row;
@@ -81,7 +81,7 @@ bool KnobDesigner::step () noexcept
                 result.nCoef = 1;
                 result.coef[0] = 1.0;
                 workHint = 1;
-                state = 14;
+                state = State::finished;
                 return true;
             }
             n = b.n;
@@ -115,10 +115,10 @@ bool KnobDesigner::step () noexcept
             poleCount = baryRoots (support, den, n, poles);
             zeroCount = baryRoots (support, num, n, zeros);
             workHint = 1;
-            state = 2;
+            state = State::setUp;
             return false;
         }
-        case 2:
+        case State::setUp:
         {
             gridCount = designGrid (poles, poleCount, fs, grid);
             for (int i = 0; i < gridCount; ++i)
@@ -128,51 +128,51 @@ bool KnobDesigner::step () noexcept
             structureRT (dpoles, dpoleCount, s1);
             fit1.build (s1, H, T, grid, gridCount, fs);
             workHint = 4;
-            state = 3;
+            state = State::factorise;
             return false;
         }
-        case 3:
+        case State::factorise:
             fit1.qr();
             workHint = 2;
-            state = 4;
+            state = State::phaseIteration;
             return false;
-        case 4:
+        case State::phaseIteration:
             if (phaseRounds (fit1))
-                state = 5;
+                state = State::refine;
             workHint = 2;
             return false;
-        case 5:
+        case State::refine:
             workHint = fit1.trialPending ? 1 : 2;
             fit1.lmUnit();
             if (fit1.iterCount > kLmIterations - 1)
             {
                 std::copy (fit1.x, fit1.x + fit1.N, best);
-                state = fs < kHighRate ? 6 : 13;
+                state = fs < kHighRate ? State::setUpSecond : State::writeResult;
             }
             return false;
-        case 6:
+        case State::setUpSecond:
             structureRT (dpoles, dpoleCount - 3, s2);
             fit2.build (s2, H, T, grid, gridCount, fs);
             workHint = 2;
-            state = 7;
+            state = State::factoriseSecond;
             return false;
-        case 7:
+        case State::factoriseSecond:
             fit2.qr();
             workHint = 2;
-            state = 8;
+            state = State::phaseIterationSecond;
             return false;
-        case 8:
+        case State::phaseIterationSecond:
             if (phaseRounds (fit2))
-                state = 9;
+                state = State::refineSecond;
             workHint = 2;
             return false;
-        case 9:
+        case State::refineSecond:
             workHint = fit2.trialPending ? 1 : 2;
             fit2.lmUnit();
             if (fit2.iterCount > kLmIterations - 1)
-                state = 10;
+                state = State::matchColumns;
             return false;
-        case 10:
+        case State::matchColumns:
         {
             // Restart fit 1 from fit 2's result, each coefficient moved to the
             // matching column of the full structure.
@@ -191,42 +191,45 @@ bool KnobDesigner::step () noexcept
                 start[l] *= fit1.colScale[l];
             fit1.lmStart (start);
             workHint = 5;
-            state = 11;
+            state = State::refineFromSecond;
             return false;
         }
-        case 11:
+        case State::refineFromSecond:
             workHint = fit1.trialPending ? 1 : 2;
             fit1.lmUnit();
             if (fit1.iterCount > kLmIterations - 1)
-                state = 12;
+                state = State::keepBetter;
             return false;
-        case 12:
+        case State::keepBetter:
             if (fit1.cost (fit1.x) < fit1.cost (best))
                 std::copy (fit1.x, fit1.x + fit1.N, best);
             workHint = 1;
-            state = 13;
+            state = State::writeResult;
             return false;
-        case 13:
+        case State::writeResult:
             toModal (s1, best, fit1.colScale, result);
             workHint = 1;
-            state = 14;
+            state = State::finished;
             return true;
-        default:   // 14: finished
-            workHint = 0;
-            return true;
+        case State::idle:
+        case State::finished:
+            break;
     }
+    // finished: stays so.
+    workHint = 0;
+    return true;
 }
 
 bool KnobDesigner::provisional (Modal& out) const noexcept
 {
-    if (state == 14)
+    if (state == State::finished)
     {
         out = result;
         return true;
     }
-    if (state < 5 || state > 13)
+    if (state < State::refine || state > State::writeResult)
         return false;
-    toModal (s1, state == 5 ? fit1.x : best, fit1.colScale, out);
+    toModal (s1, state == State::refine ? fit1.x : best, fit1.colScale, out);
     return true;
 }
 

@@ -17,18 +17,35 @@ namespace tessel::rt
 // storage and cut into steps of bounded work, so that the audio thread can run
 // a few of them per hop. A plain value: copy it to resume elsewhere.
 //
-// States: 0 idle; 1 evaluate the row; 2 grid, target, poles, set up fit 1;
-// 3 factorise; 4 phase iteration (four rounds a step); 5 LM of fit 1;
-// below 80 kHz 6..12 the second pass (fit 2 without the fixed poles, its
-// phase iteration and LM, column matching, LM of fit 1 from there, keep the
-// better); 13 write the result; 14 finished.
+// The states run in the order listed; below 80 kHz the design makes a second
+// pass (fit 2 without the three fixed poles, and fit 1 again from its result),
+// at 80 kHz and above it goes from refine straight to writeResult.
 struct KnobDesigner
 {
+    enum class State : int32_t
+    {
+        idle,                 // no design
+        evaluate,             // the row's weights at the knobs, poles and zeros
+        setUp,                // grid, target, digital poles, fit 1's matrix
+        factorise,            // fit 1's factorisation
+        phaseIteration,       // fit 1's phase iteration, four rounds a step
+        refine,               // LM of fit 1 (a provisional design from here on)
+        setUpSecond,          // fit 2 without the fixed poles
+        factoriseSecond,
+        phaseIterationSecond,
+        refineSecond,         // LM of fit 2
+        matchColumns,         // fit 2's result moved onto fit 1's columns
+        refineFromSecond,     // LM of fit 1 from there
+        keepBetter,           // the better of the two passes
+        writeResult,
+        finished
+    };
+
     const model::Bary* row = nullptr;
     double x = 0.5;
     double y = 0.5;
     double fs = 48000.0;
-    int32_t state = 0;
+    State state = State::idle;
     int32_t stepCount = 0;
     int32_t workHint = 0;    // work units of the last step
 
@@ -58,15 +75,20 @@ struct KnobDesigner
     std::complex<double> cols1[kMaxGrid * kMaxColumns] {};
     Modal result;
 
-    // Sets the inputs and state 1 (a design from the start).
+    // Sets the inputs and starts a design from the beginning (evaluate).
     void begin (const model::Bary& r, double knobX, double knobY, double rate) noexcept;
 
-    // Does the work of the current state. True once finished (state 14).
+    // Abandons the design in progress.
+    void stop () noexcept { state = State::idle; }
+
+    bool idle () const noexcept { return state == State::idle; }
+
+    // Does the work of the current state. True once finished.
     bool step () noexcept;
 
-    // The usable design so far: the finished result in state 14; from state 5
-    // on the final poles with the best coefficients yet (fit 1's LM vector in
-    // state 5, the first pass's result in 6..13). False before state 5.
+    // The usable design so far: the finished result once finished; from
+    // refine on the final poles with the best coefficients yet (fit 1's LM
+    // vector in refine, the first pass's result after it). False before.
     bool provisional (Modal& out) const noexcept;
 };
 

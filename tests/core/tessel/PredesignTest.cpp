@@ -35,7 +35,7 @@ const model::Bary& bellRow (const Setting& s) { return model::kMid[(size_t) (s.h
 } // namespace
 
 // A request designs what the setting needs, stopped where the engine resumes
-// (state 5), and nothing before the rate is known or when the equaliser is out.
+// (where refining begins), and nothing before the rate is known or when the equaliser is out.
 TEST (Predesign, RequestFillsTheSlotsTheSettingNeeds)
 {
     Predesign p;
@@ -61,7 +61,7 @@ TEST (Predesign, RequestFillsTheSlotsTheSettingNeeds)
     // The slot holds exactly what the stand-in design gives.
     auto want = std::make_unique<rt::KnobDesigner>();
     designStandIn (*want, shelfRow (s), 0.3, 0.8, 48000.0);
-    EXPECT_EQ (p.slotA().designer.state, 5);
+    EXPECT_EQ (p.slotA().designer.state, rt::KnobDesigner::State::refine);
     EXPECT_EQ (std::memcmp (&p.slotA().designer.fit1, &want->fit1, sizeof want->fit1), 0);
 }
 
@@ -120,7 +120,7 @@ TEST (Predesign, ConcurrentRequestsNeverTearASlot)
                 if (! slot->ready)
                     continue;
                 const rt::KnobDesigner& d = slot->designer;
-                if (d.row != slot->row || d.x != slot->x || d.y != slot->y || d.fs != slot->fs || d.state != 5)
+                if (d.row != slot->row || d.x != slot->x || d.y != slot->y || d.fs != slot->fs || d.state != rt::KnobDesigner::State::refine)
                     ++torn;
                 ++reads;
             }

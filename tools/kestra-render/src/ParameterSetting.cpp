@@ -1,6 +1,8 @@
 #include "ParameterSetting.h"
 
 #include "RenderError.h"
+#include "plugin/ParameterMaking.h"
+#include "plugin/ParameterText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +37,6 @@ int editDistance (const juce::String& a, const juce::String& b)
     return row[(size_t) m];
 }
 
-// Choice and switch texts compare ignoring case and spaces: "12khz" is "12 kHz".
-juce::String squeezed (const juce::String& s)
-{
-    return s.removeCharacters (" \t").toLowerCase();
-}
-
 bool startsWithNumber (const juce::String& text)
 {
     auto t = text.trimStart();
@@ -65,64 +61,42 @@ juce::StringArray parameterIds (juce::AudioProcessor& processor)
     return ids;
 }
 
-float choiceValue (juce::AudioParameterChoice& c, const juce::String& text)
+// A number outside the range is a mistake the user should hear about rather
+// than a silent clamp.
+float numberValue (juce::RangedAudioParameter& p, const params::Param& row, const juce::String& text)
 {
-    for (int i = 0; i < c.choices.size(); ++i)
-        if (squeezed (c.choices[i]) == squeezed (text))
-            return (float) i;
-    fail (c.getParameterID() + ": \"" + text + "\" is not one of " + c.choices.joinIntoString (", "));
-}
-
-float switchValue (juce::AudioParameterBool& b, const juce::String& text)
-{
-    const auto t = squeezed (text);
-    if (t == "on" || t == "true" || t == "yes" || t == "1")
-        return 1.0f;
-    if (t == "off" || t == "false" || t == "no" || t == "0")
-        return 0.0f;
-    fail (b.getParameterID() + ": \"" + text + "\" is not a switch position (on or off)");
-}
-
-float floatValue (juce::RangedAudioParameter& p, const juce::String& text)
-{
-    // A text the parameter itself shows at an end of its range reads back as
-    // that end ("Off" for the key high-pass).
-    for (float end : { 0.0f, 1.0f })
-        if (squeezed (p.getText (end, 64)) == squeezed (text) && ! startsWithNumber (text))
-            return p.convertFrom0to1 (end);
-
-    if (! startsWithNumber (text))
-        fail (p.getParameterID() + ": \"" + text + "\" is not a number (range " + rangeText (p) + ")");
-
-    // The parameter's rules read the leading number, scale it and clamp it to
-    // the range. A number that lies outside the range is a mistake the user
-    // should hear about rather than a silent clamp: it shows as a value stuck
-    // at an end of the range while a slightly nudged number stays stuck too.
-    const juce::String trimmed = text.trimStart();  // outlives the pointer read through it
-    auto start = trimmed.getCharPointer();
-    const double typed = juce::CharacterFunctions::readDoubleValue (start);
-    if (! std::isfinite (typed))
-        fail (p.getParameterID() + ": \"" + text + "\" is not a finite number");
-    const juce::String rest = juce::String (start);
-    const double nudge = std::max (std::abs (typed), 1.0) * 1.0e-4;
-    auto normalisedFor = [&] (double number) { return p.getValueForText (juce::String (number, 10) + rest); };
-
-    const float v = p.getValueForText (text);
-    const bool stuckLow = v <= 0.0f && normalisedFor (typed + nudge) <= 0.0f;
-    const bool stuckHigh = v >= 1.0f && normalisedFor (typed - nudge) >= 1.0f;
-    if (stuckLow || stuckHigh)
+    const auto value = paramtext::valueOfText (row, text);
+    if (! value)
+        fail (p.getParameterID() + ": \"" + text + "\" is not a "
+              + (startsWithNumber (text) ? "value in its units" : "number") + " (range " + rangeText (p) + ")");
+    if (*value < (double) row.min || *value > (double) row.max)
         fail (p.getParameterID() + ": " + text + " is outside the range " + rangeText (p));
-    return p.convertFrom0to1 (v);
+    return (float) *value;
 }
 } // namespace
 
 float plainValueForText (juce::RangedAudioParameter& parameter, const juce::String& text)
 {
-    if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
-        return choiceValue (*c, text.trim());
-    if (auto* b = dynamic_cast<juce::AudioParameterBool*> (&parameter))
-        return switchValue (*b, text.trim());
-    return floatValue (parameter, text.trim());
+    const int index = params::indexOf (parameter.getParameterID().toRawUTF8());
+    if (index < 0)
+        fail ("unknown parameter \"" + parameter.getParameterID() + "\"");
+    const auto& row = params::at (index);
+    const auto trimmed = text.trim();
+    switch (row.kind)
+    {
+        case params::Kind::choice:
+            if (const auto v = paramtext::valueOfText (row, trimmed))
+                return (float) *v;
+            fail (parameter.getParameterID() + ": \"" + trimmed + "\" is not one of "
+                  + params::choicesOf (row).joinIntoString (", "));
+        case params::Kind::toggle:
+            if (const auto v = paramtext::valueOfText (row, trimmed))
+                return (float) *v;
+            fail (parameter.getParameterID() + ": \"" + trimmed + "\" is not a switch position (on or off)");
+        case params::Kind::number:
+            break;
+    }
+    return numberValue (parameter, row, trimmed);
 }
 
 void applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text)

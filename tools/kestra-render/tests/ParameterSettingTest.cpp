@@ -16,8 +16,9 @@ float raw (RivuradEzerProcessor& p, const char* id)
 } // namespace
 
 // Each text goes through the parameter's own reading: percent knobs take
-// percent, Tessel gains take the 0..10 scale, frequencies and decibels plain
-// numbers with or without their unit, choices and switches their texts.
+// percent, Tessel gains take the 0..10 scale, frequencies Hz or kHz,
+// decibels and Q their numbers with or without their unit, choices and
+// switches their texts.
 TEST (ParameterSetting, TextsMapToRawValues)
 {
     struct Case { const char* id; const char* text; float raw; };
@@ -31,6 +32,8 @@ TEST (ParameterSetting, TextsMapToRawValues)
         { "stereo", "dual l/r", 1.0f },     { "tsHf", "12 kHz", 2.0f },         { "tsHf", "12kHz", 2.0f },
         { "tsLp", "Off", 5.0f },            { "lpSlope", "24 dB", 2.0f },       { "tsOn", "off", 0.0f },
         { "extKey", "on", 1.0f },           { "bypass", "true", 1.0f },         { "tsPhase", "1", 1.0f },
+        { "hsHz", "2.5 kHz", 2500.0f },     { "lpHz", "12k", 12000.0f },        { "bellQ", "Q 2.00", 2.0f },
+        { "tsMid", "700", 2.0f },
     };
     for (const auto& c : cases)
     {
@@ -50,7 +53,8 @@ TEST (ParameterSetting, RefusesWhatItCannotUse)
         { "reduction", "-5", "outside the range" },
         { "tsHfGain", "12", "outside the range 0.0 .. 10.0" },
         { "scHz", "2500", "outside the range Off .. 2000 Hz" },
-        { "hsHz", "1.5 kHz", "outside the range 1.00 kHz .. 16.0 kHz" },
+        { "hsHz", "0.5 kHz", "outside the range 1.00 kHz .. 16.0 kHz" },
+        { "hsHz", "5 dB", "not a value in its units (range 1.00 kHz .. 16.0 kHz)" },
         { "extDb", "-30", "outside the range -24.0 dB .. +24.0 dB" },
         { "reduction", "lots", "not a number" },
         { "reduction", "", "not a number" },

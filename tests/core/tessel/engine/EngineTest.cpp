@@ -1,12 +1,18 @@
 #include "tessel/engine/Engine.h"
 
+#include "common/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 using tessel::Engine;
+using tessel::KnobBand;
 using tessel::Setting;
 
 namespace
@@ -102,27 +108,27 @@ TEST (Engine, KnobChangeBuildsWarmsCrossfadesAndGlides)
     s.hiQ = 1;
     Drive d (48000.0, s);
     d.run (4800);
-    EXPECT_TRUE (d.e->chains[d.e->active].finalB);
+    EXPECT_TRUE (d.e->chains[d.e->active].band (KnobBand::bell).final);
 
     s.midGain = 0.8;
     d.e->target = s;
     const long t0 = d.t;
     long built = -1, fading = -1, done = -1, glideFrom = -1, glideTo = -1;
-    int state = 0;
+    auto state = Engine::Crossfade::idle;
     d.run (48000, [&] (long t)
     {
         const auto& e = *d.e;
-        if (state == 0 && e.xfState == 1)
+        if (state == Engine::Crossfade::idle && e.crossfade == Engine::Crossfade::warming)
         {
             built = t;
             EXPECT_EQ (e.curve, &e.curveA);
         }
-        if (state != 2 && e.xfState == 2)
+        if (state != Engine::Crossfade::fading && e.crossfade == Engine::Crossfade::fading)
             fading = t;
-        if (state == 2 && e.xfState == 0)
+        if (state == Engine::Crossfade::fading && e.crossfade == Engine::Crossfade::idle)
             done = t;
-        state = e.xfState;
-        const bool gliding = e.chains[0].glidingB || e.chains[1].glidingB;
+        state = e.crossfade;
+        const bool gliding = e.chains[0].band (KnobBand::bell).gliding || e.chains[1].band (KnobBand::bell).gliding;
         if (gliding && glideFrom < 0)
             glideFrom = t;
         if (! gliding && glideFrom >= 0 && glideTo < 0)
@@ -135,7 +141,7 @@ TEST (Engine, KnobChangeBuildsWarmsCrossfadesAndGlides)
     ASSERT_GE (glideFrom, 0) << "the finished design glides in";
     EXPECT_NEAR ((double) (glideTo - glideFrom), 960, 32);
     const auto& now = d.e->chains[d.e->active];
-    EXPECT_TRUE (now.finalB);
+    EXPECT_TRUE (now.band (KnobBand::bell).final);
     EXPECT_EQ (now.setting.midGain, 0.8);
 
     // A high-pass switched on fades in with curve B.
@@ -154,7 +160,7 @@ TEST (Engine, KnobChangeBuildsWarmsCrossfadesAndGlides)
     d.e->reset();
     d.run (32);
     EXPECT_NE (d.e->active, before) << "a new target is built at once after a reset";
-    EXPECT_EQ (d.e->xfState, 0);
+    EXPECT_EQ (d.e->crossfade, Engine::Crossfade::idle);
     EXPECT_EQ (d.e->chains[d.e->active].setting.lp, 2);
 }
 
@@ -204,4 +210,151 @@ TEST (Engine, EqualiserOutChainHasOnlyTheFilters)
     EXPECT_EQ (c.count, 2);
     EXPECT_EQ (c.series[0], &e.bank.hp[1]);
     EXPECT_EQ (c.series[1], &e.bank.pair[0][3]);
+}
+
+namespace
+{
+// 0 at t = 0, 1 half a period later, 0 again after a whole period.
+double triangle (double t, double period)
+{
+    const double phase = std::fmod (t / period, 1.0);
+    return phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase;
+}
+
+// The targets posted, and how long ago the target last had the setting of a
+// chain (the same chain of filters, as the engine compares them).
+struct TargetHistory
+{
+    struct Posting { long t; Setting s; };
+    std::vector<Posting> postings;
+
+    // Per chain: the setting looked up, whether the target has it now, and
+    // when it last left it.
+    struct Watch { Setting s; bool looked = false; bool held = false; long leftAt = 0; } watch[2];
+
+    void post (const Setting& s, long t)
+    {
+        if (! postings.empty() && Engine::sameChain (postings.back().s, s))
+            return;
+        postings.push_back ({ t, s });
+        for (auto& w : watch)
+        {
+            const bool now = Engine::sameChain (w.s, s);
+            if (w.held && ! now)
+                w.leftAt = t;
+            w.held = now;
+        }
+    }
+    long age (int chain, const Setting& s, long t)
+    {
+        Watch& w = watch[chain];
+        if (! w.looked || ! Engine::sameChain (w.s, s))
+        {
+            w = { s, true, false, std::numeric_limits<long>::min() / 2 };
+            for (size_t i = postings.size(); i-- > 0;)
+                if (Engine::sameChain (postings[i].s, s))
+                {
+                    w.held = i + 1 == postings.size();
+                    w.leftAt = w.held ? t : postings[i + 1].t;
+                    break;
+                }
+        }
+        return w.held ? 0 : t - w.leftAt;
+    }
+};
+} // namespace
+
+// Targets that keep moving, posted once per block as the stage posts them, in
+// blocks of 1 to 8192 samples and blocks of random lengths, at every rate:
+// the chain heard most (the outgoing one until the crossfade is half-way)
+// always implements a setting the target had a moment ago: within one
+// crossfade plus the warm-up and lead of the next. So the sound follows
+// however often the target changes. Once the target rests, the engine
+// reaches it with finished designs. Continuous knobs (the three gains) and
+// stepped ones (bell and shelf frequencies, Hi-Q, high-pass, low-pass) alike.
+TEST (Engine, FollowsMovingTargetsAtAnyRhythm)
+{
+    struct Motion { const char* what; Setting (*at) (double t, long block); };
+    const Motion motions[] = {
+        { "gains", [] (double t, long) {
+              Setting s;
+              s.hp = 1; s.lf = 2; s.hf = 2; s.mid = 3; s.hiQ = 1; s.lp = 3;
+              s.lfGain = triangle (t, 0.9);
+              s.hfGain = triangle (t, 0.7);
+              s.midGain = triangle (t, 1.1);
+              return s; } },
+        { "switches", [] (double, long block) {
+              Setting s;
+              s.mid = 1 + (int) (block % 6);
+              s.hiQ = (int) (block / 3 % 2);
+              s.lf = (int) (block / 2 % 5);
+              s.hp = (int) (block / 5 % 5);
+              s.lp = (int) (block / 7 % 6);
+              s.midGain = 0.9;
+              s.lfGain = 0.2;
+              s.eqIn = block / 11 % 4 != 0;
+              if (! s.eqIn)
+                  s.lf = s.hf = s.mid = 0;   // as the stage posts it
+              return s; } },
+    };
+    const long kRandom = 0;
+    for (double fs : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        if (kestra_test::kSanitized && (fs == 44100.0 || fs == 96000.0))
+            continue;
+        for (long blockLen : { 1L, 16L, 64L, 333L, 4096L, 8192L, kRandom })
+        {
+            if (blockLen == 1 && fs > 50000.0)
+                continue;   // one-sample blocks once is enough
+            for (const auto& m : motions)
+            {
+                Drive d (fs, m.at (0.0, 0));
+                Engine& e = *d.e;
+                const long dh = fs <= 50000.0 ? 16 : fs <= 100000.0 ? 24 : 32;
+                // A chain is heard most from half-way through its crossfade
+                // until half-way through the next one, which starts a
+                // crossfade, the lead and a warm-up after its own.
+                const long bound = e.xfadeLen * 3 / 2 + (Engine::kLeadHops + 2 * dh + 8) * e.hop;
+                const long moving = (long) (1.2 * fs), resting = (long) (0.8 * fs);
+                std::mt19937 rng (7);
+                std::uniform_int_distribution<long> length (1, 8192);
+                TargetHistory history;
+                history.post (e.target, 0);
+                long block = 0, oldest = 0;
+                const std::string where = std::string (m.what) + " at " + std::to_string ((int) fs) + " Hz, blocks of "
+                                          + (blockLen == kRandom ? std::string ("random lengths") : std::to_string (blockLen));
+                auto check = [&] (long t) {
+                    const bool incomingHeardMost = e.crossfade == Engine::Crossfade::fading && 2 * e.xfPos >= e.xfadeLen;
+                    const int heard = incomingHeardMost ? 1 - e.active : e.active;
+                    oldest = std::max (oldest, history.age (heard, e.chains[heard].setting, t));
+                };
+                while (d.t < moving)
+                {
+                    const long n = std::min (blockLen == kRandom ? length (rng) : blockLen, moving - d.t);
+                    e.target = m.at ((double) d.t / fs, block++);
+                    history.post (e.target, d.t);
+                    d.run (n, check);
+                }
+                EXPECT_LE (oldest, bound) << where;
+
+                const Setting last = e.target;
+                long reached = -1;
+                d.run (resting, [&] (long t) {
+                    const auto& a = e.chains[e.active];
+                    const bool there = e.crossfade == Engine::Crossfade::idle && Engine::sameChain (a.setting, last)
+                                       && a.bands[0].settled() && a.bands[1].settled();
+                    if (there && reached < 0)
+                        reached = t - moving;
+                    if (! there)
+                        reached = -1;
+                });
+                // At worst the chain of an older value plays out first, then
+                // the resting value's chain, whose finished designs glide in
+                // by the end of its crossfade or shortly after.
+                const long settle = 2 * (e.xfadeLen + (Engine::kLeadHops + dh) * e.hop) + e.glideLen + 16 * e.hop;
+                EXPECT_GE (reached, 0) << where << ": the resting target is not reached";
+                EXPECT_LE (reached, settle) << where;
+            }
+        }
+    }
 }

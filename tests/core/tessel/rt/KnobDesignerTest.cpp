@@ -22,6 +22,7 @@ using namespace tessel;
 namespace
 {
 using cd = std::complex<double>;
+using State = rt::KnobDesigner::State;
 const double kRates[] { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
 
 struct Band
@@ -58,7 +59,7 @@ std::vector<int> runToEnd (rt::KnobDesigner& d, std::vector<int>* hints = nullpt
     std::vector<int> states;
     for (int guard = 0; guard < 2000; ++guard)
     {
-        states.push_back (d.state);
+        states.push_back ((int) d.state);
         const bool done = d.step();
         if (hints != nullptr)
             hints->push_back (d.workHint);
@@ -111,7 +112,7 @@ TEST (KnobDesigner, StepsGiveTheOfflineDesign)
             const Band& b = bands[i];
             d->begin (*b.row, b.x, b.y, fs);
             runToEnd (*d);
-            ASSERT_EQ (d->state, 14) << where (b, fs);
+            ASSERT_EQ (d->state, State::finished) << where (b, fs);
             const Analog a = bary (1, *b.row, b.x, b.y);
             if (i % 5 == 0)
                 EXPECT_TRUE (equalModal (d->result, toModal (design (a, fs, DesignOpts {})))) << where (b, fs);
@@ -153,7 +154,7 @@ TEST (KnobDesigner, StatesFollowTheRate)
             else
                 EXPECT_EQ (hints[i], want) << "state " << s;
         }
-        EXPECT_EQ (d->state, 14);
+        EXPECT_EQ (d->state, State::finished);
         EXPECT_EQ (d->stepCount, (int) states.size());
         EXPECT_TRUE (d->step()) << "a finished design stays finished";
         EXPECT_EQ (d->workHint, 0);
@@ -161,16 +162,16 @@ TEST (KnobDesigner, StatesFollowTheRate)
 
     rt::KnobDesigner idle;
     EXPECT_FALSE (idle.step());
-    EXPECT_EQ (idle.state, 0);
+    EXPECT_EQ (idle.state, State::idle);
 
     // An empty row (callers skip those) finishes at once with a unit filter.
     d->begin (model::kNetR[0], 0.5, 0.5, 48000.0);
     EXPECT_TRUE (d->step());
-    EXPECT_EQ (d->state, 14);
+    EXPECT_EQ (d->state, State::finished);
     EXPECT_EQ (rt::response (d->result, std::polar (1.0, 0.3)), cd (1.0, 0.0));
 }
 
-// The stand-in stops at state 5 with LM about to start from the phase
+// The stand-in stops where refining begins, with LM about to start from the phase
 // solution; its provisional design, and every later one, has the poles of the
 // finished design. Nothing here allocates.
 TEST (KnobDesigner, StandInAndProvisionalDesignsHaveTheFinalPoles)
@@ -188,13 +189,13 @@ TEST (KnobDesigner, StandInAndProvisionalDesignsHaveTheFinalPoles)
 
             kestra_test::AllocationGuard guard;
             designStandIn (*d, *b.row, b.x, b.y, fs);
-            EXPECT_EQ (d->state, 5) << where (b, fs);
+            EXPECT_EQ (d->state, State::refine) << where (b, fs);
             EXPECT_EQ (std::memcmp (d->fit1.x, d->fit1.xPhase, (size_t) d->fit1.N * sizeof (double)), 0);
             EXPECT_EQ (d->fit1.lambda, 0.001);
             EXPECT_EQ (d->fit1.iterCount, 0);
             EXPECT_FALSE (d->fit1.trialPending);
 
-            while (d->state != 14)
+            while (d->state != State::finished)
             {
                 rt::Modal m;
                 EXPECT_TRUE (d->provisional (m));
@@ -223,16 +224,16 @@ TEST (KnobDesigner, RejectedTrialsStillEndThePass)
 {
     auto d = std::make_unique<rt::KnobDesigner>();
     designStandIn (*d, model::kMid[3], 0.7, 0.5, 48000.0);
-    ASSERT_EQ (d->state, 5);
+    ASSERT_EQ (d->state, State::refine);
     d->fit1.x[0] = std::nan ("");
     std::vector<double> start (d->fit1.x, d->fit1.x + d->fit1.N);
     int steps = 0;
-    while (d->state == 5 && steps < 1000)
+    while (d->state == State::refine && steps < 1000)
     {
         d->step();
         ++steps;
     }
-    EXPECT_EQ (d->state, 6);
+    EXPECT_EQ (d->state, State::setUpSecond);
     EXPECT_EQ (d->fit1.iterCount, 40);
     // One linearisation and trials until the damping reaches 1e6 (0.001 * 4^15),
     // then 39 iterations that make no step.
@@ -240,7 +241,7 @@ TEST (KnobDesigner, RejectedTrialsStillEndThePass)
     EXPECT_EQ (std::memcmp (d->best, start.data(), start.size() * sizeof (double)), 0);
     while (! d->step())
         ;
-    EXPECT_EQ (d->state, 14);
+    EXPECT_EQ (d->state, State::finished);
 }
 
 // Every digital pole of every knob design lies inside the unit circle, over a

@@ -1,0 +1,167 @@
+#include "tessel/engine/Engine.h"
+
+#include <algorithm>
+
+// The engine's work per sample: the fixed filters, the histories, the active
+// chain (and the incoming one during a crossfade), the glides.
+namespace tessel
+{
+void Engine::runChain (Chain& c, int channel, double& x) noexcept
+{
+    for (int i = 0; i < c.count; ++i)
+        x = c.filters[channel][i].process (x);
+}
+
+void Engine::sample (float* const* ch, int index) noexcept
+{
+    Chain& a = chains[active];
+    Chain& b = chains[1 - active];
+    glideStep (a);
+    double mixAmount = 0.0;
+    const bool fading = crossfade == Crossfade::fading;
+    if (fading)
+    {
+        glideStep (b);
+        mixAmount = (*curve)[(size_t) xfPos];
+    }
+    for (int c = 0; c < channels; ++c)
+    {
+        const double x = ch[c][index];
+        const double f = base[c].process (x);
+        const double g = eqOut[c].process (f);
+        const size_t at = (size_t) (histPos & historyMask);
+        histBase[c][at] = f;
+        histEqOut[c][at] = g;
+        double y = a.useEqOutPath ? g : f;
+        runChain (a, c, y);
+        if (fading)
+        {
+            double o = b.useEqOutPath ? g : f;
+            runChain (b, c, o);
+            y = y + mixAmount * (o - y);
+        }
+        ch[c][index] = (float) y;
+    }
+    if (fading && ++xfPos >= xfadeLen)
+    {
+        active = 1 - active;
+        crossfade = Crossfade::idle;
+    }
+    ++histPos;
+}
+
+void Engine::run (float* const* ch, int index, int n) noexcept
+{
+    constexpr int kMax = 128;
+    for (int done = 0; done < n;)
+    {
+        const Chain& a = chains[active];
+        const Chain& b = chains[1 - active];
+        const bool fading = crossfade == Crossfade::fading;
+        // A gliding filter changes its coefficients every sample.
+        if (a.gliding() || (fading && b.gliding()))
+        {
+            sample (ch, index + done);
+            ++done;
+            continue;
+        }
+        int len = std::min (n - done, kMax);
+        if (fading)
+            len = (int) std::min<int64_t> (len, xfadeLen - xfPos);
+        runBlock (ch, index + done, len, fading);
+        done += len;
+    }
+}
+
+// A stretch in which no coefficient changes: each filter runs over the whole
+// stretch in turn, both channels side by side. The arithmetic per sample is
+// exactly that of sample().
+void Engine::runBlock (float* const* ch, int index, int len, bool fading) noexcept
+{
+    constexpr int kMax = 128;
+    double xa[2][kMax], xb[2][kMax];
+    Chain& a = chains[active];
+    Chain& b = chains[1 - active];
+    const int64_t start = histPos;
+    auto at = [&] (int i) { return (size_t) ((start + i) & historyMask); };
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* in = ch[c] + index;
+        for (int i = 0; i < len; ++i)
+            xa[c][i] = in[i];
+    }
+    if (channels == 2)
+    {
+        rt::block2<true> (base[0], base[1], xa[0], xa[1], len);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < len; ++i)
+                histBase[c][at (i)] = xa[c][i];
+        rt::block2<true> (eqOut[0], eqOut[1], xa[0], xa[1], len);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < len; ++i)
+                histEqOut[c][at (i)] = xa[c][i];
+    }
+    else
+    {
+        for (int i = 0; i < len; ++i)
+        {
+            const double f = base[0].process (xa[0][i]);
+            histBase[0][at (i)] = f;
+            histEqOut[0][at (i)] = eqOut[0].process (f);
+        }
+    }
+
+    auto feed = [&] (const Chain& chain, double (*x)[kMax])
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto& h = chain.useEqOutPath ? histEqOut[c] : histBase[c];
+            for (int i = 0; i < len; ++i)
+                x[c][i] = h[at (i)];
+        }
+    };
+    auto through = [&] (Chain& chain, double (*x)[kMax])
+    {
+        if (channels == 2)
+            for (int k = 0; k < chain.count; ++k)
+                rt::block2<true> (chain.filters[0][k], chain.filters[1][k], x[0], x[1], len);
+        else
+            for (int k = 0; k < chain.count; ++k)
+            {
+                rt::RtFilter& f = chain.filters[0][k];
+                for (int i = 0; i < len; ++i)
+                    x[0][i] = f.process (x[0][i]);
+            }
+    };
+    feed (a, xa);
+    through (a, xa);
+    if (fading)
+    {
+        feed (b, xb);
+        through (b, xb);
+        const double* mix = curve->data() + xfPos;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < len; ++i)
+                xa[c][i] = xa[c][i] + mix[i] * (xb[c][i] - xa[c][i]);
+    }
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* out = ch[c] + index;
+        for (int i = 0; i < len; ++i)
+            out[i] = (float) xa[c][i];
+    }
+    if (fading)
+    {
+        xfPos += len;
+        if (xfPos >= xfadeLen)
+        {
+            active = 1 - active;
+            crossfade = Crossfade::idle;
+        }
+    }
+    histPos += len;
+}
+
+} // namespace tessel
