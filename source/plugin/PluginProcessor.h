@@ -7,10 +7,12 @@
 #include "plugin/HostSync.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/Snapshot.h"
+#include "plugin/UserPresets.h"
 #include "tessel/stage/TesselStage.h"
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 // The host-facing processor, and the coordinator of the units it owns: the
@@ -103,6 +105,23 @@ public:
     bool presetMatches (int index) const;
     PresetReading readPreset() const;
 
+    // User presets (message thread): the folder of the user's own presets
+    // (UserPresets), and the live settings saved to one or set from one.
+    UserPresets& userPresets() noexcept { return userFolder; }
+    // Saves the live settings as the preset NAME (sanitised), which the sound
+    // is then named after.
+    juce::Result saveUserPreset (const juce::String& name);
+    // Sets the parameters from the preset as a factory preset sets its own:
+    // by gestures, so that it is one step of the undo history, in the live A/B
+    // slot, named after it, leaving Bypass, Meter, MATCH and Key Listen and
+    // the other slot alone. A file that cannot be used changes nothing.
+    juce::Result loadUserPreset (const juce::String& name);
+    // Renames the preset, and the sound's name with it when the sound is named
+    // after it.
+    juce::Result renameUserPreset (const juce::String& from, const juce::String& to, bool replace);
+    // Whether bytes are a saved state this processor loads (any thread).
+    bool isSavedState (const void* data, int size) const;
+
     // Counters the editor polls: a step of the history or a preset was
     // applied; a saved state was restored.
     std::atomic<int> presetCounter { 0 };
@@ -131,6 +150,11 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     bool isTrackedIndex (int index) const;
+    // The live sound a saved state holds: the tracked parameters' values as
+    // loading it sets them, with its preset name; nothing when the bytes are
+    // not a saved state.
+    std::optional<Sound> soundIn (const void* data, int size) const;
+    juce::Identifier stateType() const;
 
     // CompareHistory::Live.
     Sound liveSound() const override { return sound(); }
@@ -155,7 +179,7 @@ private:
     // the program's own property changes. Never taken inside a parameter
     // callback, because the parameters notify their listeners under their own
     // locks while the tree is replaced.
-    juce::CriticalSection treeLock;
+    mutable juce::CriticalSection treeLock;
     // The state tree's "preset" property, mirrored under its own lock so that
     // sound() never reads the tree while another thread replaces it.
     mutable juce::CriticalSection presetLock;
@@ -167,6 +191,9 @@ private:
     HostSync hostSync;
 
     CompareHistory history { *this };
+
+    UserPresets userFolder { UserPresets::defaultFolder(),
+                             [this] (const void* data, int size) { return isSavedState (data, size); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)
 };

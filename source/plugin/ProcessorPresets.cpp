@@ -44,6 +44,19 @@ std::vector<Setting> settingsOf (const juce::AudioProcessorValueTreeState& apvts
             out.push_back ({ p, p->getDefaultValue(), false });
     return out;
 }
+
+bool isFactoryName (const juce::String& name)
+{
+    for (const auto& row : presets::kRows)
+        if (name == row.name)
+            return true;
+    return false;
+}
+
+juce::Result factoryNameRefused (const juce::String& name)
+{
+    return juce::Result::fail ("\"" + name + "\" is the name of a factory preset; choose another.");
+}
 } // namespace
 
 void RivuradEzerProcessor::choosePreset (int row)
@@ -103,4 +116,51 @@ RivuradEzerProcessor::PresetReading RivuradEzerProcessor::readPreset() const
     r.modified = ! presetMatches (r.index);
     r.text = juce::String (presets::kRows[(size_t) r.index].name) + (r.modified ? " *" : "");
     return r;
+}
+
+juce::Result RivuradEzerProcessor::saveUserPreset (const juce::String& name)
+{
+    const auto clean = UserPresets::sanitise (name);
+    if (clean.isEmpty())
+        return juce::Result::fail ("A preset needs a name.");
+    if (isFactoryName (clean))
+        return factoryNameRefused (clean);
+
+    // The file names the sound after itself, as the menu will show it.
+    const auto before = sound().preset;
+    setStateProperty ("preset", clean);
+    juce::MemoryBlock state;
+    getStateInformation (state);
+    const auto saved = userFolder.save (clean, state);
+    if (saved.failed())
+        setStateProperty ("preset", before);
+    return saved;
+}
+
+juce::Result RivuradEzerProcessor::loadUserPreset (const juce::String& name)
+{
+    const auto reading = userFolder.read (name);
+    if (! reading.state.has_value())
+        return juce::Result::fail ("The preset \"" + name + "\" is " + reading.problem + ".");
+    auto loaded = soundIn (reading.state->getData(), (int) reading.state->getSize());
+    if (! loaded.has_value())
+        return juce::Result::fail ("The preset \"" + name + "\" is damaged or foreign.");
+
+    // The factory presets' way: complete gestures on the parameters that
+    // differ, then the name, so that the history records one step.
+    loaded->preset = name;
+    makeLive (*loaded);
+    hostSync.request();
+    return juce::Result::ok();
+}
+
+juce::Result RivuradEzerProcessor::renameUserPreset (const juce::String& from, const juce::String& to, bool replace)
+{
+    const auto clean = UserPresets::sanitise (to);
+    if (isFactoryName (clean))
+        return factoryNameRefused (clean);
+    const auto renamed = userFolder.rename (from, clean, replace);
+    if (renamed.wasOk() && sound().preset == from)
+        setStateProperty ("preset", clean);
+    return renamed;
 }

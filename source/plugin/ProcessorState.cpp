@@ -51,7 +51,55 @@ float stableNormalised (const juce::RangedAudioParameter& p, float v, bool live)
             return c;
     return n;
 }
+
+// The value of a parameter a state does not name: its default, except that
+// the equaliser, which older states know nothing of, stays out.
+float unnamedValue (const juce::RangedAudioParameter& p)
+{
+    return p.getParameterID() == params::idOf (params::tsOn) ? 0.0f : p.getDefaultValue();
+}
+
+statecodec::DefaultOf defaultsOf (const juce::AudioProcessorValueTreeState& apvts)
+{
+    return [&apvts] (const juce::String& id) -> std::optional<double>
+    {
+        if (auto* p = apvts.getParameter (id))
+            return (double) p->convertFrom0to1 (p->getDefaultValue());
+        return std::nullopt;
+    };
+}
 } // namespace
+
+juce::Identifier RivuradEzerProcessor::stateType() const
+{
+    const juce::ScopedLock lock (treeLock);
+    return apvts.state.getType();
+}
+
+bool RivuradEzerProcessor::isSavedState (const void* data, int size) const
+{
+    return statecodec::read (data, size, stateType(), defaultsOf (apvts)).has_value();
+}
+
+std::optional<RivuradEzerProcessor::Sound> RivuradEzerProcessor::soundIn (const void* data, int size) const
+{
+    const auto loaded = statecodec::read (data, size, stateType(), defaultsOf (apvts));
+    if (! loaded.has_value())
+        return std::nullopt;
+
+    // As setStateInformation sets them: the first value stored for each
+    // parameter, and the rest as for a parameter the state does not name.
+    Sound s;
+    s.preset = loaded->tree.getProperty (kPreset).toString();
+    for (auto* p : tracked)
+    {
+        const auto stored = loaded->tree.getChildWithProperty (kId, p->getParameterID());
+        s.values.push_back (stored.hasType (kParamTag) && stored.hasProperty (kValue)
+                                ? stableNormalised (*p, (float) stored.getProperty (kValue), true)
+                                : unnamedValue (*p));
+    }
+    return s;
+}
 
 RivuradEzerProcessor::Sound RivuradEzerProcessor::sound() const
 {
@@ -107,18 +155,7 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
     stage.beginLoading();
     const juce::ScopeGuard endLoading { [this] { stage.endLoading (params::equaliser (values())); } };
 
-    juce::Identifier type;
-    {
-        const juce::ScopedLock lock (treeLock);
-        type = apvts.state.getType();
-    }
-    const auto defaultOf = [this] (const juce::String& id) -> std::optional<double>
-    {
-        if (auto* p = apvts.getParameter (id))
-            return (double) p->convertFrom0to1 (p->getDefaultValue());
-        return std::nullopt;
-    };
-    auto loaded = statecodec::read (data, size, type, defaultOf);
+    auto loaded = statecodec::read (data, size, stateType(), defaultsOf (apvts));
     if (! loaded.has_value())
         return;
 
@@ -157,10 +194,8 @@ void RivuradEzerProcessor::setStateInformation (const void* data, int size)
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (ranged == nullptr || ranged->getParameterID().isEmpty())
             continue;
-        const auto& id = ranged->getParameterID();
-        if (named.contains (id))
-            continue;
-        ranged->setValueNotifyingHost (id == params::idOf (params::tsOn) ? 0.0f : ranged->getDefaultValue());
+        if (! named.contains (ranged->getParameterID()))
+            ranged->setValueNotifyingHost (unnamedValue (*ranged));
     }
 
     // The stored slot: a copy of the loaded settings unless the state has its own.

@@ -25,12 +25,16 @@ TEST_F (ProControlsTest, MenuHasTheSectionsInOrderAndTheStarComesAndGoes)
     for (juce::PopupMenu::MenuItemIterator it (*menu().getRootMenu()); it.next();)
     {
         const auto& item = it.getItem();
-        shown.add (item.isSectionHeader ? "[" + item.text + "]" : item.text);
+        shown.add (item.isSectionHeader ? "[" + item.text + "]" : item.isSeparator ? "---" : item.text);
     }
+    // The user presets follow in their own section when there are any (see
+    // PresetMenuTest.cpp); this home folder has none.
     EXPECT_EQ (shown.joinIntoString ("|"),
-               "Default|[Vocals]|Vocal Gentle|Vocal Leveler|Vocal Upfront|Vocal Peak Limit|Vocal Bright Control|"
-               "[Bass]|Bass Even|Bass Tight Limit|[Drums]|Drum Bus Glue|Drums Parallel Squash|[Instruments]|Keys Even|"
-               "Lead Smooth|Pad Glue|[Mix Bus]|Mix Bus Gentle|Mix Bus Parallel|Mix Bus M/S Glue");
+               juce::String::fromUTF8 (
+                   "Default|[Vocals]|Vocal Gentle|Vocal Leveler|Vocal Upfront|Vocal Peak Limit|Vocal Bright Control|"
+                   "[Bass]|Bass Even|Bass Tight Limit|[Drums]|Drum Bus Glue|Drums Parallel Squash|[Instruments]|Keys Even|"
+                   "Lead Smooth|Pad Glue|[Mix Bus]|Mix Bus Gentle|Mix Bus Parallel|Mix Bus M/S Glue|"
+                   "---|Save preset\u2026|Rename\u2026|Delete\u2026|Show presets folder"));
 
     menu().setSelectedId (1, juce::sendNotificationSync);
     const float gain = param (processor, "gain").getValue();

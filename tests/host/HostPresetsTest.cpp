@@ -1,6 +1,9 @@
 #include "HostLoad.h"
 #include "PresetReference.h"
 
+#include "../common/DataHome.h"
+#include "plugin/PluginProcessor.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -448,4 +451,91 @@ TEST (HostPresets, DamagedLv2PresetStatesLeaveTheSettingsAsTheyWere)
         EXPECT_EQ (allValues (*p), values);
         EXPECT_TRUE (lv2PluginState (*p) == state);
     }
+}
+
+// A user preset is the bytes of a saved state, so the same file serves every
+// format: restored as the state of the VST3 and of the LV2, loaded by
+// kestra-render's --preset and by the processor's own preset menu, it leaves
+// the plug-in saving exactly the file's bytes.
+TEST (HostPresets, AUserPresetFileGivesTheSameStateInEveryFormat)
+{
+    ScopedDataHome home;
+    juce::MemoryBlock file;
+    {
+        RivuradEzerProcessor author;
+        for (const auto& [id, value] : { std::pair { "reduction", 0.67f }, { "mode", 1.0f }, { "scHz", 0.4f },
+                                         { "bellOn", 1.0f }, { "tsMid", 0.5f }, { "tsHfGain", 0.8f }, { "mix", 0.7f } })
+        {
+            auto* q = author.state().getParameter (id);
+            q->beginChangeGesture();
+            q->setValueNotifyingHost (value);
+            q->endChangeGesture();
+        }
+        ASSERT_TRUE (author.saveUserPreset ("Shared Voice").wasOk());
+        ASSERT_TRUE (home.presets().getChildFile ("Shared Voice.kestrapreset").loadFileAsData (file));
+    }
+    EXPECT_EQ (presetNameIn (file), "Shared Voice");
+
+    // The plug-in's menu, in a fresh instance.
+    {
+        RivuradEzerProcessor menu;
+        ASSERT_TRUE (menu.loadUserPreset ("Shared Voice").wasOk());
+        juce::MemoryBlock saved;
+        menu.getStateInformation (saved);
+        EXPECT_TRUE (saved == file) << "the preset menu";
+    }
+
+    // The VST3: the file as the component state of the host's saved state.
+    {
+        auto p = load (Format::vst3);
+        ASSERT_NE (p, nullptr);
+        p->prepareToPlay (48000.0, 256);
+        juce::MemoryBlock hostState;
+        p->getStateInformation (hostState);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        ASSERT_NE (xml, nullptr);
+        auto* component = xml->getChildByName ("IComponent");
+        ASSERT_NE (component, nullptr);
+        component->deleteAllTextElements();
+        component->addTextElement (file.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (*xml, hostState);
+        p->setStateInformation (hostState.getData(), (int) hostState.getSize());
+        settle (*p);
+        // JUCE's wrapper appends its own data (bypass, program) after the plug-in's.
+        const auto saved = vst3ComponentState (*p);
+        EXPECT_TRUE (startsWith (saved, file)) << "the VST3";
+        EXPECT_TRUE (saved.getSize() == file.getSize() || static_cast<const char*> (saved.getData())[file.getSize()] == 0);
+    }
+
+    // The LV2: the file as the plug-in's state string in the host's Turtle.
+    {
+        auto p = load (Format::lv2);
+        ASSERT_NE (p, nullptr);
+        p->prepareToPlay (48000.0, 256);
+        settle (*p);
+        const auto turtle = lv2HostState (*p);
+        const auto text = turtle.fromFirstOccurrenceOf ("StateString>", false, false)
+                              .fromFirstOccurrenceOf ("\"", false, false)
+                              .upToFirstOccurrenceOf ("\"", false, false);
+        ASSERT_TRUE (text.isNotEmpty()) << turtle;
+        const auto restored = turtle.replace (text, file.toBase64Encoding());
+        p->setStateInformation (restored.toRawUTF8(), (int) restored.getNumBytesAsUTF8());
+        settle (*p);
+        EXPECT_TRUE (lv2PluginState (*p) == file) << "the LV2";
+    }
+
+#ifdef KESTRA_RENDER_PATH
+    // kestra-render --preset, which finds the file in the same folder.
+    const auto out = home.root().getChildFile ("render");
+    out.createDirectory();
+    juce::ChildProcess render;
+    ASSERT_TRUE (render.start (juce::StringArray { KESTRA_RENDER_PATH, "--quiet", "--preset", "shared voice", "--save-state",
+                                                   out.getChildFile ("state").getFullPathName(), "--demo",
+                                                   out.getChildFile ("demo.wav").getFullPathName() }));
+    const auto output = render.readAllProcessOutput();
+    ASSERT_EQ (render.getExitCode(), 0u) << output;
+    juce::MemoryBlock rendered;
+    ASSERT_TRUE (out.getChildFile ("state").loadFileAsData (rendered));
+    EXPECT_TRUE (rendered == file) << "kestra-render --preset";
+#endif
 }

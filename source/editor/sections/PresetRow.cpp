@@ -8,10 +8,18 @@
 
 using namespace palette;
 
-PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
-    : processor (p), onScale (std::move (scale)), matchButton ("MATCH", p.state(), params::match)
+namespace
 {
-    setInterceptsMouseClicks (false, true);
+// Menu item IDs: factory rows 1..16, then the user presets, then the notes
+// on skipped files (never chosen), then the commands.
+constexpr int kFirstUserId = 1000;
+constexpr int kFirstNoteId = 1500;
+static_assert (presets::kNumRows < kFirstUserId && kFirstNoteId < PresetMenu::kFirstCommandId);
+} // namespace
+
+void PresetRow::refreshMenu()
+{
+    presetBox.clear (juce::dontSendNotification);
 
     juce::String category = "-";
     for (int row = 1; row <= presets::kNumRows; ++row)
@@ -25,16 +33,99 @@ PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
         }
         presetBox.addItem (preset.name, row);
     }
+
+    const auto listing = processor.userPresets().list();
+    userNames.clear();
+    for (const auto& name : listing.names)
+        if (kFirstUserId + userNames.size() < kFirstNoteId)
+            userNames.add (name);
+    if (! userNames.isEmpty() || ! listing.skipped.empty())
+        presetBox.addSectionHeading ("User presets");
+    for (int i = 0; i < userNames.size(); ++i)
+        presetBox.addItem (userNames[i], kFirstUserId + i);
+    for (size_t i = 0; i < listing.skipped.size() && kFirstNoteId + (int) i < PresetMenu::kFirstCommandId; ++i)
+    {
+        const auto& skipped = listing.skipped[i];
+        const int id = kFirstNoteId + (int) i;
+        presetBox.addItem (skipped.fileName.upToLastOccurrenceOf (UserPresets::kExtension, false, false) + " (skipped: "
+                               + skipped.reason + ")", id);
+        presetBox.setItemEnabled (id, false);
+    }
+
+    presetBox.addSeparator();
+    presetBox.addItem (juce::String::fromUTF8 ("Save preset\u2026"), savePreset);
+    presetBox.addItem (juce::String::fromUTF8 ("Rename\u2026"), renamePreset);
+    presetBox.addItem (juce::String::fromUTF8 ("Delete\u2026"), deletePreset);
+    presetBox.addItem ("Show presets folder", showFolder);
+    presetBox.setItemEnabled (renamePreset, ! userNames.isEmpty());
+    presetBox.setItemEnabled (deletePreset, ! userNames.isEmpty());
+
+    showPreset();
+}
+
+juce::String PresetRow::currentUserPreset() const
+{
+    const auto name = processor.sound().preset;
+    return presetIndex < 0 && userNames.contains (name) ? name : juce::String();
+}
+
+void PresetRow::chosen (int id)
+{
+    if (id >= 1 && id <= presets::kNumRows)
+    {
+        processor.choosePreset (id);
+    }
+    else if (id >= kFirstUserId && id < kFirstUserId + userNames.size())
+    {
+        const auto name = userNames[id - kFirstUserId];
+        if (const auto loaded = processor.loadUserPreset (name); loaded.failed())
+            presetDialogs.tell ("Presets", loaded.getErrorMessage());
+    }
+    else if (id > PresetMenu::kFirstCommandId)
+    {
+        // A command shows no name: the menu returns to the sound's.
+        showPreset();
+        run ((Command) id);
+        return;
+    }
+    else
+    {
+        return;
+    }
+    showPreset();
+    update();
+}
+
+void PresetRow::run (Command command)
+{
+    switch (command)
+    {
+        case savePreset: presetDialogs.askToSave (currentUserPreset()); break;
+        case renamePreset: presetDialogs.askToRename (userNames, currentUserPreset()); break;
+        case deletePreset: presetDialogs.askToDelete (userNames, currentUserPreset()); break;
+        case showFolder:
+        {
+            const auto& folder = processor.userPresets().folder();
+            folder.createDirectory();
+            folder.startAsProcess();
+            break;
+        }
+    }
+}
+
+PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
+    : processor (p),
+      onScale (std::move (scale)),
+      matchButton ("MATCH", p.state(), params::match),
+      presetDialogs (p, [this] { showPreset(); update(); })
+{
+    setInterceptsMouseClicks (false, true);
+
     presetBox.setComponentID ("preset");
     sizeBox.setComponentID ("size");
-    presetBox.onChange = [this] {
-        const int row = presetBox.getSelectedId();
-        if (row < 1 || row > presets::kNumRows)
-            return;
-        processor.choosePreset (row);
-        showPreset();
-        update();
-    };
+    presetBox.onOpen = [this] { refreshMenu(); };
+    presetBox.onChange = [this] { chosen (presetBox.getSelectedId()); };
+    refreshMenu();
 
     for (auto* b : { &aButton, &bButton, &copyButton, &undoButton, &redoButton })
     {
@@ -54,7 +145,7 @@ PresetRow::PresetRow (RivuradEzerProcessor& p, std::function<void (int)> scale)
     undoButton.onClick = [this] { processor.compare().undo(); update(); };
     redoButton.onClick = [this] { processor.compare().redo(); update(); };
 
-    for (auto* box : { &presetBox, &sizeBox })
+    for (auto* box : { static_cast<juce::ComboBox*> (&presetBox), &sizeBox })
     {
         styleCombo (*box);
         box->setColour (juce::ComboBox::arrowColourId, kDim);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/controls/ParameterToggle.h"
+#include "editor/sections/PresetDialogs.h"
+#include "editor/sections/PresetMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +10,9 @@
 
 class RivuradEzerProcessor;
 
-// The row of preset and compare controls: the factory preset menu, the A / B
+// The row of preset and compare controls: the preset menu (the factory
+// presets, then the user's own, read from disk each time the menu opens, and
+// the commands that save, rename and delete them and show their folder), the A / B
 // slots and the copy between them, UNDO and REDO, the size menu and MATCH. It
 // drives the processor's presets, A/B slots and undo history, and shows the
 // level match's learned difference from the meter feed. Laid out in the
@@ -32,17 +36,39 @@ public:
 
     juce::ComboBox& sizeMenu() noexcept { return sizeBox; }
 
+    // The menu's entries, read again as when it opens.
+    void refreshMenu();
+    // The menu's commands (their IDs in the menu) and the dialogs they open.
+    enum Command
+    {
+        savePreset = PresetMenu::kFirstCommandId + 1,
+        renamePreset,
+        deletePreset,
+        showFolder
+    };
+    void run (Command);
+    PresetDialogs& dialogs() noexcept { return presetDialogs; }
+
     void resized() override;
 
 private:
+    // What choosing a menu entry does.
+    void chosen (int id);
+    // The user preset the sound is named after, or nothing.
+    juce::String currentUserPreset() const;
+
     RivuradEzerProcessor& processor;
     std::function<void (int)> onScale;
-    juce::ComboBox presetBox, sizeBox;
+    PresetMenu presetBox;
+    juce::ComboBox sizeBox;
     juce::TextButton aButton { "A" }, bButton { "B" }, copyButton { "A > B" };
     juce::TextButton undoButton { "UNDO" }, redoButton { "REDO" };
     ParameterToggle matchButton;
     int presetIndex = -1;
     bool presetModified = false;
+    // The user presets as the menu lists them, in the order of their IDs.
+    juce::StringArray userNames;
+    PresetDialogs presetDialogs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetRow)
 };

@@ -129,7 +129,7 @@ juce::String usageText()
         "options:\n"
         "  --set ID=VALUE      set a parameter, VALUE in its own units or text\n"
         "                      (--set reduction=45 --set mode=Limit --set tsHf=\"12 kHz\")\n"
-        "  --preset NAME       start from a factory preset\n"
+        "  --preset NAME       start from a preset: a factory one, else one of yours\n"
         "  --state FILE        load a saved plug-in state\n"
         "  --save-state FILE   write the final plug-in state\n"
         "  --sidechain FILE    feed FILE to the external key (switches External Key on\n"
@@ -141,7 +141,7 @@ juce::String usageText()
         "  --json              print the summary as one JSON object\n"
         "  --quiet             no progress bar\n"
         "  --list-params       list the parameters with ranges, defaults and choices\n"
-        "  --list-presets      list the factory presets\n"
+        "  --list-presets      list the factory presets and your own\n"
         "  --help              this text\n"
         "\n"
         "Settings apply in this order: --state, --preset, then every --set.\n";

@@ -141,6 +141,30 @@ juce::StringArray closeNames (const juce::String& name, const juce::StringArray&
     return close;
 }
 
+ParameterDescription describeParameter (juce::RangedAudioParameter& p)
+{
+    ParameterDescription d;
+    d.id = p.getParameterID();
+    d.name = p.getName (64);
+    if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (&p))
+    {
+        d.kind = "choice";
+        d.range = c->choices.joinIntoString (" | ");
+    }
+    else if (dynamic_cast<juce::AudioParameterBool*> (&p) != nullptr)
+    {
+        d.kind = "switch";
+        d.range = "on | off";
+    }
+    else
+    {
+        d.kind = "number";
+        d.range = rangeText (p);
+    }
+    d.defaultText = p.getText (p.getDefaultValue(), 64);
+    return d;
+}
+
 juce::String describeParameters (juce::AudioProcessor& processor)
 {
     juce::String out;
@@ -150,29 +174,12 @@ juce::String describeParameters (juce::AudioProcessor& processor)
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (ranged == nullptr)
             continue;
-
-        juce::String kind, range;
-        if (auto* c = dynamic_cast<juce::AudioParameterChoice*> (ranged))
-        {
-            kind = "choice";
-            range = c->choices.joinIntoString (" | ");
-        }
-        else if (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr)
-        {
-            kind = "switch";
-            range = "on | off";
-        }
-        else
-        {
-            kind = "number";
-            range = rangeText (*ranged);
-        }
-        const auto defaultText = ranged->getText (ranged->getDefaultValue(), 64);
-        out << ranged->getParameterID().paddedRight (' ', 12) << " "
-            << ranged->getName (64).paddedRight (' ', 28) << " "
-            << kind.paddedRight (' ', 7) << " "
-            << range.paddedRight (' ', 40) << " "
-            << defaultText << "\n";
+        const auto d = describeParameter (*ranged);
+        out << d.id.paddedRight (' ', 12) << " "
+            << d.name.paddedRight (' ', 28) << " "
+            << d.kind.paddedRight (' ', 7) << " "
+            << d.range.paddedRight (' ', 40) << " "
+            << d.defaultText << "\n";
     }
     return out;
 }

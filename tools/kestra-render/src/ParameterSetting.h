@@ -15,6 +15,16 @@ float plainValueForText (juce::RangedAudioParameter& parameter, const juce::Stri
 // (suggesting close ones) or a bad value.
 void applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text);
 
+// One parameter as --list-params shows it (and the manual's tables quote it).
+struct ParameterDescription
+{
+    juce::String id, name;
+    juce::String kind;         // "number", "choice" or "switch"
+    juce::String range;        // "lo .. hi" in the parameter's text, or the choices joined by " | "
+    juce::String defaultText;
+};
+ParameterDescription describeParameter (juce::RangedAudioParameter& parameter);
+
 // A table of every parameter in host order: ID, name, range, default, choices.
 juce::String describeParameters (juce::AudioProcessor& processor);
 

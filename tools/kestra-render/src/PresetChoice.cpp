@@ -14,7 +14,7 @@ juce::StringArray factoryPresetNames()
     return names;
 }
 
-juce::String describePresets()
+juce::String describePresets (RivuradEzerProcessor& processor)
 {
     juce::String out;
     for (const auto& row : presets::kRows)
@@ -24,21 +24,37 @@ juce::String describePresets()
             out << row.category;
         out << "\n";
     }
+    const auto user = processor.userPresets().list();
+    for (const auto& name : user.names)
+        out << name.paddedRight (' ', 24) << "User\n";
+    for (const auto& skipped : user.skipped)
+        out << "(skipped " << skipped.fileName << ": " << skipped.reason << ")\n";
     return out;
 }
 
-void applyFactoryPreset (RivuradEzerProcessor& processor, const juce::String& name)
+void applyPreset (RivuradEzerProcessor& processor, const juce::String& name)
 {
     const auto names = factoryPresetNames();
-    const int index = names.indexOf (name, true);
-    if (index < 0)
+    if (const int index = names.indexOf (name, true); index >= 0)
     {
-        const auto close = closeNames (name, names);
+        processor.choosePreset (index + 1); // menu rows count from 1
+        return;
+    }
+
+    const auto userNames = processor.userPresets().list().names;
+    auto userName = userNames.contains (name) ? name : userNames[userNames.indexOf (name, true)];
+    if (userName.isEmpty() && processor.userPresets().exists (name))
+        userName = name; // listed as skipped: loading it says why
+    if (userName.isEmpty())
+    {
+        auto all = names;
+        all.addArray (userNames);
+        const auto close = closeNames (name, all);
         throw RenderError (RenderError::usage,
                            ("unknown preset \"" + name + "\"; "
                             + (close.isEmpty() ? "see --list-presets" : "did you mean " + close.joinIntoString (", ") + "?"))
                                .toStdString());
     }
-
-    processor.choosePreset (index + 1); // menu rows count from 1
+    if (const auto loaded = processor.loadUserPreset (userName); loaded.failed())
+        throw RenderError (RenderError::input, (loaded.getErrorMessage() + " (" + processor.userPresets().fileFor (userName).getFullPathName() + ")").toStdString());
 }

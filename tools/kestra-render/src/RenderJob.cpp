@@ -67,7 +67,7 @@ void runJob (const Options& options, std::ostream& out)
         if (options.listParams)
             out << describeParameters (*processor);
         if (options.listPresets)
-            out << describePresets();
+            out << describePresets (*processor);
         return;
     }
 
@@ -75,7 +75,7 @@ void runJob (const Options& options, std::ostream& out)
     if (options.stateIn.isNotEmpty())
         loadStateFile (*processor, fileFor (options.stateIn));
     if (options.preset.isNotEmpty())
-        applyFactoryPreset (*processor, options.preset);
+        applyPreset (*processor, options.preset);
     for (const auto& s : options.sets)
         applySetting (*processor, s.first, s.second);
 
