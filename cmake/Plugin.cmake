@@ -78,7 +78,7 @@ target_compile_definitions(Kestra
 # JUCE's modules are compiled once per build configuration, here, and every
 # test and tool links them from here. The host tests load the built binaries
 # through JUCE's VST3 and LV2 hosting, so the one copy includes it.
-if(BUILD_TESTING AND KESTRA_WITH_PLUGIN)
+if(BUILD_TESTING AND KESTRA_WITH_PLUGIN AND KESTRA_WITH_HOST_TESTS)
     target_compile_definitions(Kestra PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
 endif()
 

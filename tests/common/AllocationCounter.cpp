@@ -64,5 +64,7 @@ AllocationGuard::AllocationGuard () noexcept
 
 AllocationGuard::~AllocationGuard () { counting = wasCounting; }
 
+bool AllocationGuard::counts () noexcept { return KESTRA_COUNT_ALLOCATIONS != 0; }
+
 long AllocationGuard::count () const noexcept { return allocations - start; }
 } // namespace kestra_test

@@ -20,6 +20,10 @@ public:
 
     long count () const noexcept;
 
+    // False in a ThreadSanitizer build, whose runtime stands where the
+    // counter would: every count there is 0.
+    static bool counts () noexcept;
+
 private:
     long start;
     bool wasCounting;

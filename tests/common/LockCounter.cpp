@@ -4,11 +4,26 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+// ThreadSanitizer's runtime stands in front of the mutex functions itself, so
+// a ThreadSanitizer build cannot: there the guard counts nothing (the Release
+// build does the counting).
+#if defined(__SANITIZE_THREAD__)
+#define KESTRA_COUNT_LOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTRA_COUNT_LOCKS 0
+#endif
+#endif
+#ifndef KESTRA_COUNT_LOCKS
+#define KESTRA_COUNT_LOCKS 1
+#endif
+
 namespace
 {
 thread_local bool counting = false;
 thread_local long locks = 0;
 
+#if KESTRA_COUNT_LOCKS
 using LockFn = int (*) (pthread_mutex_t*);
 
 // The C library's own functions, looked up on first use. No function-local
@@ -26,8 +41,10 @@ LockFn resolve (std::atomic<LockFn>& slot, const char* name) noexcept
     }
     return f;
 }
+#endif
 } // namespace
 
+#if KESTRA_COUNT_LOCKS
 extern "C" int pthread_mutex_lock (pthread_mutex_t* m)
 {
     if (counting)
@@ -41,6 +58,7 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* m)
         ++locks;
     return resolve (realTryLock, "pthread_mutex_trylock") (m);
 }
+#endif
 
 namespace kestra_test
 {
@@ -51,6 +69,8 @@ LockGuardCounter::LockGuardCounter () noexcept
 }
 
 LockGuardCounter::~LockGuardCounter () { counting = wasCounting; }
+
+bool LockGuardCounter::counts () noexcept { return KESTRA_COUNT_LOCKS != 0; }
 
 long LockGuardCounter::count () const noexcept { return locks - start; }
 } // namespace kestra_test

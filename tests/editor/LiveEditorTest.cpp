@@ -55,8 +55,13 @@ TEST (LiveEditor, AnimatesWhileAudioRunsAndTheMessageThreadLoadsStates)
         auto& panel = editor.getPanel();
         auto& menu = control<juce::ComboBox> (panel, "preset");
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto elapsedMs = [&] { return juce::Time::getMillisecondCounterHiRes() - start; };
         int round = 0;
-        while (juce::Time::getMillisecondCounterHiRes() - start < 3000.0)
+        // At least 3 s, 100 rounds (each action four times) and 400 audio
+        // blocks, however slowly the build (ThreadSanitizer) or the machine
+        // runs; two minutes at most.
+        auto enough = [&] { return elapsedMs() >= 3000.0 && round >= 100 && blocks.load() >= 400; };
+        while (! enough() && elapsedMs() < 120000.0)
         {
             // The timer and the painting run as in a window.
             juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
@@ -75,7 +80,7 @@ TEST (LiveEditor, AnimatesWhileAudioRunsAndTheMessageThreadLoadsStates)
             }
             ++round;
         }
-        EXPECT_GT (round, 50);
+        EXPECT_GE (round, 100);
         EXPECT_GT (panel.key().history().count(), 100u);
         EXPECT_TRUE (std::isfinite (panel.unit (0).meter().needle()));
         EXPECT_TRUE (std::isfinite (panel.unit (1).meter().needle()));

@@ -224,7 +224,11 @@ TEST_F (PanelTest, PresetMenuAndUndoShortcuts)
     EXPECT_TRUE (button ("u0.limit").getToggleState());
 
     slider ("u0.gain").setValue (0.9, juce::sendNotificationSync);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    // The change reaches the menu through the history's message and the
+    // panel's timer: wait for it (a loaded machine holds the timer back).
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (menu.getText() != "Vocal Peak Limit *" && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (menu.getText(), "Vocal Peak Limit *");
 
     EXPECT_FALSE (panel.keyPressed (juce::KeyPress ('z')));

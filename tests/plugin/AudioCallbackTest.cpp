@@ -172,6 +172,8 @@ TEST (AudioCallback, SideChainRouting)
 // bypass, listen, level match, a reset, empty blocks and both editor feeds.
 TEST (AudioCallback, ProcessingNeitherAllocatesNorLocks)
 {
+    if (! kestra_test::AllocationGuard::counts() || ! kestra_test::LockGuardCounter::counts())
+        GTEST_SKIP() << "no counters in a ThreadSanitizer build; the Release build runs this";
     {
         // The counters must see what they count, or the test proves nothing.
         kestra_test::AllocationGuard allocations;

@@ -46,9 +46,26 @@ struct HostView : juce::AudioProcessorListener
     }
 };
 
+// Runs the message loop long enough for the sync's timer to have fired a few
+// times. Only for checking that something does not happen: what must happen
+// is waited for with waitUntil(), as a loaded machine can hold the timer back.
 void messageLoop()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
+}
+
+// Runs the message loop until the condition holds, for at most 10 s.
+template <typename Condition>
+bool waitUntil (Condition done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
 }
 
 // One block of a loud sine through the wrapper's call for the port's state;
@@ -110,7 +127,7 @@ TEST (HostSync, TheHostHearsEveryValueOnceAudioRunsAndAfterEveryChangeFromInside
     messageLoop();
     EXPECT_TRUE (host.heard.empty());
     block (*p, false);
-    messageLoop();
+    waitUntil ([&] { return host.knowsAll (*p); });
     EXPECT_TRUE (host.knowsAll (*p));
 
     // Each way the plug-in changes its own values; the host hears all of
@@ -129,7 +146,7 @@ TEST (HostSync, TheHostHearsEveryValueOnceAudioRunsAndAfterEveryChangeFromInside
     {
         host.heard.clear();
         change();
-        messageLoop();
+        waitUntil ([&] { return host.knowsAll (*p); });
         EXPECT_TRUE (host.knowsAll (*p)) << what;
     }
     p->removeListener (&host);
@@ -150,12 +167,10 @@ TEST (HostSync, EitherThePortOrTheParameterBypassesAndTheParameterFollowsThePort
     EXPECT_GT (run (false, 40), 0.5f) << "compressing";
     // The host's port bypasses at once; the parameter then follows it.
     EXPECT_EQ (run (true, 2), 0.0f);
-    messageLoop();
-    EXPECT_EQ (bypassValue (*p), 1.0f);
+    EXPECT_TRUE (waitUntil ([&] { return bypassValue (*p) == 1.0f; }));
     // Back on: the port decides before the parameter has followed...
     EXPECT_GT (run (false, 1), 0.0f);
-    messageLoop();
-    EXPECT_EQ (bypassValue (*p), 0.0f);
+    EXPECT_TRUE (waitUntil ([&] { return bypassValue (*p) == 0.0f; }));
     EXPECT_GT (run (false, 20), 0.5f);
     // ...and the parameter alone bypasses too, with the port on.
     p->state().getParameter ("bypass")->setValueNotifyingHost (1.0f);
