@@ -31,32 +31,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 menu_x=$((22 + 205 / 2)); menu_y=$((91 + 29 / 2))
 limit_x=222; limit_y=422
 
-start() {
-    "$app" >"$work/app.log" 2>&1 &
-    pid=$!
-    wid=
-    for _ in $(seq 80); do
-        sleep 0.25
-        wid=$(xdotool search --pid "$pid" 2>/dev/null | tail -1)
-        [ -n "$wid" ] && xwininfo -id "$wid" | grep -q "Map State: IsViewable" && break
-    done
-    [ -n "$wid" ] || fail "no window appeared"
-    sleep 1.5
-    # The editor fills the window's bottom, inside a border as wide at the
-    # bottom as at the sides.
-    read -r wx wy ww wh < <(xwininfo -id "$wid" |
-        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
-    border=$(((ww - 944) / 2))
-    ox=$((wx + border))
-    oy=$((wy + wh - border - 840))
-    [ "$border" -ge 0 ] && [ "$border" -le 10 ] || fail "window $ww x $wh is not the editor at 100 %"
-}
-
-stop() {
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=
-}
+source "$(dirname "$0")/standalone-session.sh"
 
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.6; }
 
