@@ -32,6 +32,10 @@ std::vector<std::vector<float>> material()
     return a;
 }
 
+// The equaliser stage: out, in with every band off (the default), or in with
+// its five bands on (high, mid and low bands, high and low passes).
+enum class Equaliser { out = 0, flat = 1, fiveBands = 2 };
+
 struct Bench
 {
     std::unique_ptr<RivuradEzerProcessor> p = std::make_unique<RivuradEzerProcessor>();
@@ -40,11 +44,23 @@ struct Bench
     juce::MidiBuffer midi;
     size_t pos = 0;
 
-    Bench (int mode, bool keyFilter, bool editorOpen)
+    Bench (int mode, bool keyFilter, bool editorOpen, Equaliser equaliser = Equaliser::flat)
     {
         startJuce();
         set ("stereo", (float) mode);
         set ("reduction", 0.8f);
+        set ("tsOn", equaliser == Equaliser::out ? 0.0f : 1.0f);
+        if (equaliser == Equaliser::fiveBands)
+        {
+            set ("tsHf", 2.0f);    // 12 kHz
+            set ("tsHfGain", 4.0f);
+            set ("tsMid", 3.0f);    // 1.6 kHz
+            set ("tsMidGain", 3.0f);
+            set ("tsLf", 2.0f);    // 60 Hz
+            set ("tsLfGain", 5.0f);
+            set ("tsHp", 1.0f);    // 45 Hz
+            set ("tsLp", 3.0f);    // 14 kHz
+        }
         if (keyFilter)
         {
             set ("scHz", 120.0f);
@@ -60,7 +76,9 @@ struct Bench
         p->prepareToPlay (kFs, kBlock);
         p->meters().grRingOn = editorOpen;
         p->meters().keyRingOn = editorOpen;
-        for (int k = 0; k < 20; ++k)
+        // A second for the equaliser's designs to settle (it designs while it
+        // plays), a fifth of that for the rest.
+        for (int k = 0; k < (equaliser == Equaliser::fiveBands ? 100 : 20); ++k)
             block();
     }
 
@@ -89,6 +107,28 @@ void BM_ProcessorBlock (benchmark::State& state)
     reportLoad (state);
 }
 BENCHMARK (BM_ProcessorBlock)->ArgNames ({ "mode", "keyFilter" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+
+// The whole plug-in as a mix meets it, one instance per track: each stereo
+// mode with the equaliser stage out, and Stereo with the stage in, flat and
+// with its five bands on.
+void BM_PluginLoad (benchmark::State& state)
+{
+    Bench b ((int) state.range (0), false, false, (Equaliser) state.range (1));
+    for (auto _ : state)
+    {
+        b.block();
+        benchmark::DoNotOptimize (b.buffer.getReadPointer (0)[0]);
+    }
+    reportLoad (state);
+}
+BENCHMARK (BM_PluginLoad)
+    ->ArgNames ({ "mode", "equaliser" })
+    ->Args ({ 0, 0 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 2, 0 })
+    ->Args ({ 0, 1 })
+    ->Args ({ 0, 2 })
+    ->Unit (benchmark::kMicrosecond);
 
 // A stereo mode switch kept running all the time: as soon as one ends the
 // next begins, so both paths run in nearly every block (the worst case).
