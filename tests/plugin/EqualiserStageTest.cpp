@@ -242,7 +242,7 @@ TEST (EqualiserStage, KnobSweepsAndSwitchesDoNotClick)
 // split of the input into host blocks gives the same output.
 TEST (EqualiserStage, OutputDoesNotDependOnTheHostBlockSize)
 {
-    const size_t n = 30000;
+    const size_t n = 36000;
     const auto in = program (2, n, 0.7);
     std::vector<Event> events = {
         { 1000, to ({ { "tsMid", 3 }, { "tsLf", 2 }, { "tsLfGain", 0.8f } }) },
@@ -250,6 +250,7 @@ TEST (EqualiserStage, OutputDoesNotDependOnTheHostBlockSize)
         { 16000, to ({ { "tsEqIn", 0 } }) },
         { 21000, to ({ { "tsEqIn", 1 }, { "tsPhase", 1 } }) },
         { 26000, to ({ { "tsOn", 0 } }) },
+        { 31000, to ({ { "tsOn", 1 } }) },
     };
     for (size_t t = 3000; t < 8000; t += 100)
         events.push_back ({ t, to ({ { "tsMidGain", (float) (t - 3000) / 5000.0f } }) });

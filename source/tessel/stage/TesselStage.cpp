@@ -58,6 +58,13 @@ void TesselStage::prepare (double fs, int numChannels, const Controls& controls)
     onLen = polLen = (int) std::max<long long> (std::llround (kFadeSec * fs), 1);
     onPos = 0;
     isOn = false;
+    resting = false;
+    pastLen = kPreroll;
+    while (pastLen < kPastSec * fs)
+        pastLen *= 2;
+    for (auto& p : past)
+        p.assign ((size_t) pastLen, 0.0f);
+    pastAt = 0;
     polarity = controls.inverted;
     polPos = polarity ? polLen : 0;
 }
@@ -85,6 +92,27 @@ void TesselStage::process (float* const* io, int numChannels, int n, const Contr
             warmUp (io, nc, std::min (n, kSubBlock));
     }
 
+    // Switched out, the engine runs only while the fade-out is still heard
+    // (its first onPos samples) and then rests: its filters, histories and
+    // designs stand still and the host's samples pass untouched. Switched in
+    // again, it first replays the input's last pastLen samples, so its
+    // filters hold what they would have held had it run all along (their
+    // memory is far shorter), and fades in. Resting and waking fall on the
+    // same samples whatever the host's blocks.
+    if (running && ! reset && isOn && resting)
+        replayPast();
+    resting = false;
+    if (running && reset)
+        clearPast();
+    remember (io, nc, n);
+    const int heard = isOn ? n : std::min (n, onPos);
+    if (heard == 0)
+    {
+        resting = true;
+        if (polPos == (polarity ? polLen : 0))
+            return;    // fully off: the host's samples pass untouched
+    }
+
     float* w[2] = { wet[0].data(), wet[1].data() };
     for (int offset = 0; offset < n; offset += kSubBlock)
     {
@@ -100,9 +128,53 @@ void TesselStage::process (float* const* io, int numChannels, int n, const Contr
             else
                 std::fill (wet[c].begin(), wet[c].begin() + len, 0.0f);
         }
-        drive (w, len);
+        const int driven = std::clamp (heard - offset, 0, len);
+        if (driven > 0)
+            drive (w, driven);
         mix (io, nc, offset, len);
     }
+}
+
+void TesselStage::clearPast() noexcept
+{
+    for (auto& p : past)
+        std::fill (p.begin(), p.end(), 0.0f);
+    pastAt = 0;
+}
+
+void TesselStage::remember (const float* const* io, int numChannels, int n) noexcept
+{
+    // Only the last pastLen samples count.
+    const int from = std::max (0, n - pastLen);
+    for (int c = 0; c < 2; ++c)
+    {
+        int at = pastAt;
+        float* ring = past[c].data();
+        for (int i = from; i < n; ++i)
+        {
+            ring[at] = c < numChannels ? sanitise (io[c][i]) : 0.0f;
+            at = (at + 1) & (pastLen - 1);
+        }
+    }
+    pastAt = (pastAt + (n - from)) & (pastLen - 1);
+}
+
+void TesselStage::replayPast() noexcept
+{
+    engine->noDesignWork = true;
+    for (int done = 0; done < pastLen; done += kPreroll)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* ring = past[c].data();
+            float* out = preroll[c].data();
+            for (int i = 0; i < kPreroll; ++i)
+                out[i] = ring[(pastAt + done + i) & (pastLen - 1)];
+        }
+        float* p[2] = { preroll[0].data(), preroll[1].data() };
+        drive (p, kPreroll);
+    }
+    engine->noDesignWork = false;
 }
 
 void TesselStage::drive (float* const* buf, int n) noexcept

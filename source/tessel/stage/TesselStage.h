@@ -24,6 +24,7 @@ class TesselStage
 public:
     static constexpr int kSubBlock = 1024;
     static constexpr int kPreroll = 4096;
+    static constexpr double kPastSec = 0.15;
     static constexpr double kIdleMs = 100.0;
     static constexpr double kLongAgoMs = -1.0e9;
 
@@ -79,15 +80,29 @@ private:
     bool isOn = false;
     int polLen = 1, polPos = 0;
     bool polarity = false;
+    // Switched out and faded out: the engine does not run (audio thread).
+    bool resting = false;
     int channels = 2;
 
     void requestIfIdle (const tessel::Setting& current);
     void drive (float* const* buf, int n) noexcept;
     void mix (float* const* io, int numChannels, int offset, int n) noexcept;
     bool warmUp (float* const* io, int numChannels, int n) noexcept;
+    // The input's last pastLen samples, kept for a resting engine to replay
+    // when it wakes (audio thread).
+    void remember (const float* const* io, int numChannels, int n) noexcept;
+    void replayPast() noexcept;
+    void clearPast() noexcept;
     bool makePreroll (const float* x, int n, float* out) noexcept;
 
     std::vector<float> dry[2], wet[2];
     std::vector<float> preroll[2];
+    // At least kPastSec, in which the filters' slowest modes fade by about
+    // -100 dB (replayed in the block that wakes the stage, it costs that
+    // block about twice a reset's warm-up at 48 kHz). A power of two, a
+    // whole number of prerolls.
+    std::vector<float> past[2];
+    int pastLen = kPreroll;
+    int pastAt = 0;    // the oldest sample of the rings, the next written
     std::vector<double> burgF, burgB, burgSeq;
 };

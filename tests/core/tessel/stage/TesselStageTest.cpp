@@ -85,3 +85,52 @@ TEST (TesselStage, ResetWhilePlayingWarmsTheEngine)
     render (warmed, 0, n, true, true, out);
     EXPECT_EQ (warmed.engine->histPos, n);
 }
+
+// Switched out, the stage stops working once its fade-out has ended (its
+// engine's position stands still); switched in again, it replays the input's
+// recent past and then sounds as a stage that ran all along, from the end of
+// its 20 ms fade-in on.
+TEST (TesselStage, SwitchedOutItRestsAndWakesAsIfItHadRun)
+{
+    for (int fs : { 48000, 96000 })
+    {
+        const int n = 480;
+        std::vector<float> x ((size_t) (2 * fs));
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (float) (0.4 * std::sin (0.0031 * (double) i) + 0.2 * std::sin (0.13 * (double) i)
+                            + 0.1 * std::sin (0.0005 * (double) i));
+        TesselStage::Controls on;
+        on.on = true;
+        on.setting.lf = 1;
+        on.setting.lfGain = 0.9;
+        on.setting.hf = 2;
+        on.setting.hfGain = 0.3;
+        on.setting.hp = 1;
+        auto off = on;
+        off.on = false;
+
+        TesselStage always, switched;
+        always.prepare (fs, 2, on);
+        switched.prepare (fs, 2, on);
+        const size_t offAt = (size_t) fs / 2, onAt = (size_t) fs, settled = onAt + (size_t) fs / 50;
+        long restPos = -1;
+        double worst = 0.0;
+        for (size_t p = 0; p + n <= x.size(); p += n)
+        {
+            std::vector<float> a (x.begin() + (long) p, x.begin() + (long) (p + n)), b = a, c = a, d = a;
+            float* ioA[2] = { a.data(), b.data() };
+            float* ioB[2] = { c.data(), d.data() };
+            always.process (ioA, 2, n, on, p > 0, false);
+            switched.process (ioB, 2, n, p >= offAt && p < onAt ? off : on, p > 0, false);
+            if (p == offAt + (size_t) fs / 10)
+                restPos = switched.engine->histPos;
+            if (p + n == onAt)
+                EXPECT_EQ (switched.engine->histPos, restPos) << "the resting engine ran, at " << fs;
+            if (p >= settled)
+                for (int i = 0; i < n; ++i)
+                    worst = std::max ({ worst, (double) std::abs (a[(size_t) i] - c[(size_t) i]),
+                                        (double) std::abs (b[(size_t) i] - d[(size_t) i]) });
+        }
+        EXPECT_LT (worst, 1e-5) << "after waking, at " << fs;
+    }
+}
