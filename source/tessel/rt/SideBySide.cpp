@@ -1,0 +1,135 @@
+#include "tessel/rt/SideBySide.h"
+
+#include "tessel/rt/LoopBuild.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+// block2: the loop compiled for the filters' structure where it is one of
+// kFastShapes, else the general loop; on processors with AVX2, the builds of
+// both for AVX2.
+namespace tessel::rt
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TESSEL_RT_AVX2 1
+#else
+#define TESSEL_RT_AVX2 0
+#endif
+
+namespace
+{
+using Loop = void (*) (RtFilter&, RtFilter&, double*, double*, long) noexcept;
+
+template <int I, bool WriteOut>
+void shapedLoop (RtFilter& fl, RtFilter& fr, double* l, double* r, long n) noexcept
+{
+    runShape<ShapeAt<I>, WriteOut> (fl, fr, l, r, n);
+}
+
+template <bool WriteOut>
+void generalLoop (RtFilter& fl, RtFilter& fr, double* l, double* r, long n) noexcept
+{
+    runAnyShape<WriteOut> (fl, fr, l, r, n);
+}
+
+#if TESSEL_RT_AVX2
+// The same loops with VEX encoding: three-operand instructions, so fewer
+// register copies. No fused multiply-add, so the arithmetic is unchanged.
+template <int I, bool WriteOut>
+__attribute__ ((target ("avx2"))) void shapedLoopAvx2 (RtFilter& fl, RtFilter& fr, double* l, double* r,
+                                                      long n) noexcept
+{
+    runShape<ShapeAt<I>, WriteOut> (fl, fr, l, r, n);
+}
+
+template <bool WriteOut>
+__attribute__ ((target ("avx2"))) void generalLoopAvx2 (RtFilter& fl, RtFilter& fr, double* l, double* r,
+                                                       long n) noexcept
+{
+    runAnyShape<WriteOut> (fl, fr, l, r, n);
+}
+#endif
+
+// The loop of each entry of kFastShapes, in its order.
+template <bool WriteOut, class Indices = std::make_integer_sequence<int, kFastShapeCount>>
+struct ShapedLoops;
+
+template <bool WriteOut, int... I>
+struct ShapedLoops<WriteOut, std::integer_sequence<int, I...>>
+{
+    static constexpr Loop baseline[] = { &shapedLoop<I, WriteOut>... };
+#if TESSEL_RT_AVX2
+    static constexpr Loop avx2[] = { &shapedLoopAvx2<I, WriteOut>... };
+#endif
+};
+
+bool processorHasAvx2() noexcept
+{
+#if TESSEL_RT_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
+}
+
+template <int... I>
+constexpr std::array<int64_t, sizeof...(I)> shapeKeys (std::integer_sequence<int, I...>) noexcept
+{
+    return { kFastShapes[I].key()... };
+}
+
+// The keys of kFastShapes, which the filters' keys are looked up in.
+constexpr auto kFastShapeKeys = shapeKeys (std::make_integer_sequence<int, kFastShapeCount> {});
+
+// Decided once when the library loads, so that the audio thread only reads it.
+const LoopBuild kFastestBuild = processorHasAvx2() ? LoopBuild::shapedAvx2 : LoopBuild::shaped;
+} // namespace
+
+int fastShapeIndex (const RtFilter& f) noexcept
+{
+    const int64_t key = FilterShape::key (f.nFir, f.nPairs, f.nReal, f.realMult);
+    for (int i = 0; i < kFastShapeCount; ++i)
+        if (kFastShapeKeys[(size_t) i] == key)
+            return i;
+    return -1;
+}
+
+bool runsOnThisProcessor (LoopBuild build) noexcept
+{
+    return build != LoopBuild::shapedAvx2 || processorHasAvx2();
+}
+
+template <bool WriteOut>
+void block2With (LoopBuild build, RtFilter& left, RtFilter& right, double* l, double* r, long n) noexcept
+{
+    const int shape = build == LoopBuild::general ? -1 : fastShapeIndex (left);
+#if TESSEL_RT_AVX2
+    if (build == LoopBuild::shapedAvx2)
+    {
+        if (shape >= 0)
+            ShapedLoops<WriteOut>::avx2[shape](left, right, l, r, n);
+        else
+            generalLoopAvx2<WriteOut> (left, right, l, r, n);
+        return;
+    }
+#endif
+    if (shape >= 0)
+        ShapedLoops<WriteOut>::baseline[shape](left, right, l, r, n);
+    else
+        generalLoop<WriteOut> (left, right, l, r, n);
+}
+
+template <bool WriteOut>
+void block2 (RtFilter& left, RtFilter& right, double* l, double* r, long n) noexcept
+{
+    block2With<WriteOut> (kFastestBuild, left, right, l, r, n);
+}
+
+template void block2With<true> (LoopBuild, RtFilter&, RtFilter&, double*, double*, long) noexcept;
+template void block2With<false> (LoopBuild, RtFilter&, RtFilter&, double*, double*, long) noexcept;
+template void block2<true> (RtFilter&, RtFilter&, double*, double*, long) noexcept;
+template void block2<false> (RtFilter&, RtFilter&, double*, double*, long) noexcept;
+
+} // namespace tessel::rt
