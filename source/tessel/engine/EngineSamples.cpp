@@ -6,6 +6,28 @@
 // chain (and the incoming one during a crossfade), the glides.
 namespace tessel
 {
+namespace
+{
+// Copies n values to the ring from position `start` on (n at most the ring's
+// size): two contiguous stretches at most, around the ring's end.
+void toRing (std::vector<double>& ring, int64_t mask, int64_t start, const double* x, int n) noexcept
+{
+    const size_t first = (size_t) (start & mask);
+    const size_t head = std::min ((size_t) n, ring.size() - first);
+    std::copy (x, x + head, ring.data() + first);
+    std::copy (x + head, x + n, ring.data());
+}
+
+// Copies n values from the ring, from position `start` on.
+void fromRing (const std::vector<double>& ring, int64_t mask, int64_t start, double* x, int n) noexcept
+{
+    const size_t first = (size_t) (start & mask);
+    const size_t head = std::min ((size_t) n, ring.size() - first);
+    std::copy (ring.data() + first, ring.data() + first + head, x);
+    std::copy (ring.data(), ring.data() + (n - head), x + head);
+}
+} // namespace
+
 void Engine::runChain (Chain& c, int channel, double& x) noexcept
 {
     for (int i = 0; i < c.count; ++i)
@@ -95,12 +117,10 @@ void Engine::runBlock (float* const* ch, int index, int len, bool fading) noexce
     {
         rt::block2<true> (base[0], base[1], xa[0], xa[1], len);
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < len; ++i)
-                histBase[c][at (i)] = xa[c][i];
+            toRing (histBase[c], historyMask, start, xa[c], len);
         rt::block2<true> (eqOut[0], eqOut[1], xa[0], xa[1], len);
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < len; ++i)
-                histEqOut[c][at (i)] = xa[c][i];
+            toRing (histEqOut[c], historyMask, start, xa[c], len);
     }
     else
     {
@@ -115,11 +135,7 @@ void Engine::runBlock (float* const* ch, int index, int len, bool fading) noexce
     auto feed = [&] (const Chain& chain, double (*x)[kMax])
     {
         for (int c = 0; c < channels; ++c)
-        {
-            const auto& h = chain.useEqOutPath ? histEqOut[c] : histBase[c];
-            for (int i = 0; i < len; ++i)
-                x[c][i] = h[at (i)];
-        }
+            fromRing (chain.useEqOutPath ? histEqOut[c] : histBase[c], historyMask, start, x[c], len);
     };
     auto through = [&] (Chain& chain, double (*x)[kMax])
     {

@@ -74,14 +74,29 @@ bool processorHasAvx2() noexcept
 #endif
 }
 
-template <int... I>
-constexpr std::array<int64_t, sizeof...(I)> shapeKeys (std::integer_sequence<int, I...>) noexcept
+// A structure's key and its index in kFastShapes.
+struct KeyedShape
 {
-    return { kFastShapes[I].key()... };
+    int64_t key;
+    int32_t index;
+};
+
+// kFastShapes by key, ascending, for a binary search.
+constexpr std::array<KeyedShape, kFastShapeCount> sortedKeys() noexcept
+{
+    std::array<KeyedShape, kFastShapeCount> keys {};
+    for (int i = 0; i < kFastShapeCount; ++i)
+    {
+        const KeyedShape k { kFastShapes[i].key(), i };
+        int j = i;
+        for (; j > 0 && keys[(size_t) j - 1].key > k.key; --j)
+            keys[(size_t) j] = keys[(size_t) j - 1];
+        keys[(size_t) j] = k;
+    }
+    return keys;
 }
 
-// The keys of kFastShapes, which the filters' keys are looked up in.
-constexpr auto kFastShapeKeys = shapeKeys (std::make_integer_sequence<int, kFastShapeCount> {});
+constexpr auto kSortedKeys = sortedKeys();
 
 // Decided once when the library loads, so that the audio thread only reads it.
 const LoopBuild kFastestBuild = processorHasAvx2() ? LoopBuild::shapedAvx2 : LoopBuild::shaped;
@@ -90,10 +105,16 @@ const LoopBuild kFastestBuild = processorHasAvx2() ? LoopBuild::shapedAvx2 : Loo
 int fastShapeIndex (const RtFilter& f) noexcept
 {
     const int64_t key = FilterShape::key (f.nFir, f.nPairs, f.nReal, f.realMult);
-    for (int i = 0; i < kFastShapeCount; ++i)
-        if (kFastShapeKeys[(size_t) i] == key)
-            return i;
-    return -1;
+    size_t lo = 0, hi = kSortedKeys.size();
+    while (lo < hi)
+    {
+        const size_t mid = (lo + hi) / 2;
+        if (kSortedKeys[mid].key < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < kSortedKeys.size() && kSortedKeys[lo].key == key ? kSortedKeys[lo].index : -1;
 }
 
 bool runsOnThisProcessor (LoopBuild build) noexcept

@@ -121,6 +121,9 @@ TEST (SideBySide, EveryBuildMatchesThePlainPathBitForBit)
             EXPECT_TRUE (outputsMatch) << where;
             EXPECT_EQ (keptL, inL) << where;
             EXPECT_EQ (keptR, inR) << where;
+            const int listed = (int) (&shape - shapes.data());
+            EXPECT_EQ (tessel::rt::fastShapeIndex (l), listed < tessel::rt::kFastShapeCount ? listed : -1)
+                << where << " has its own loop";
             expectSameStates (l, refL, where + ", left");
             expectSameStates (r, refR, where + ", right");
             expectSameStates (quietL, refL, where + ", left without write-back");
