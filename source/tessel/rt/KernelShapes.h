@@ -119,6 +119,22 @@ constexpr int fastShapeIndex (const FilterShape& s) noexcept
     return -1;
 }
 
+// Two structures (indices in kFastShapes) whose filters run in series, the
+// first's output feeding the second, and share their real poles and pairs, so
+// that series2 runs them in one pass, one in each half of a four-lane vector.
+struct SeriesShapes
+{
+    int32_t first;
+    int32_t second;
+};
+
+// The base response and the equaliser-out path below 80 kHz.
+inline constexpr SeriesShapes kFastSeries[] = {
+    { fastShapeIndex (filterShape (4, 0, { 2, 1, 1, 1, 1, 1 })), fastShapeIndex (filterShape (3, 0, { 2, 1, 1, 1, 1, 1 })) },
+};
+
+inline constexpr int kFastSeriesCount = (int) (sizeof (kFastSeries) / sizeof (kFastSeries[0]));
+
 // The index in kFastShapes of f's structure, or -1.
 int fastShapeIndex (const RtFilter& f) noexcept;
 

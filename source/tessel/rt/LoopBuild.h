@@ -25,4 +25,9 @@ void block2With (LoopBuild build, RtFilter& left, RtFilter& right, double* l, do
 extern template void block2With<true> (LoopBuild, RtFilter&, RtFilter&, double*, double*, long) noexcept;
 extern template void block2With<false> (LoopBuild, RtFilter&, RtFilter&, double*, double*, long) noexcept;
 
+// series2 with the given build. The AVX2 build runs the pairs of kFastSeries
+// in one pass; every other case runs block2With twice.
+void series2With (LoopBuild build, RtFilter (&first)[2], RtFilter (&second)[2], double* l, double* r, double* midL,
+                  double* midR, long n) noexcept;
+
 } // namespace tessel::rt

@@ -8,7 +8,7 @@
 
 // block2: the loop compiled for the filters' structure where it is one of
 // kFastShapes, else the general loop; on processors with AVX2, the builds of
-// both for AVX2.
+// both for AVX2. series2: with AVX2, the pairs of kFastSeries in one pass.
 namespace tessel::rt
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -19,6 +19,10 @@ namespace tessel::rt
 
 namespace
 {
+// How many samples the second filter of a series pass runs behind the first:
+// enough for the first's output sum to be done before the second reads it.
+constexpr int kSeriesLag = 4;
+
 using Loop = void (*) (RtFilter&, RtFilter&, double*, double*, long) noexcept;
 
 template <int I, bool WriteOut>
@@ -49,6 +53,28 @@ __attribute__ ((target ("avx2"))) void generalLoopAvx2 (RtFilter& fl, RtFilter& 
 {
     runAnyShape<WriteOut> (fl, fr, l, r, n);
 }
+#endif
+
+#if TESSEL_RT_AVX2
+template <int Series>
+__attribute__ ((target ("avx2"))) void seriesLoopAvx2 (RtFilter* const (&a)[2], RtFilter* const (&b)[2], double* l,
+                                                      double* r, double* midL, double* midR, long n) noexcept
+{
+    constexpr SeriesShapes s = kFastSeries[Series];
+    runSeries<ShapeAt<s.first>, ShapeAt<s.second>, kSeriesLag> (a, b, l, r, midL, midR, n);
+}
+
+using SeriesLoop = void (*) (RtFilter* const (&)[2], RtFilter* const (&)[2], double*, double*, double*, double*,
+                             long) noexcept;
+
+template <int... I>
+constexpr std::array<SeriesLoop, sizeof...(I)> seriesLoops (std::integer_sequence<int, I...>) noexcept
+{
+    return { &seriesLoopAvx2<I>... };
+}
+
+// The one-pass loop of each entry of kFastSeries, in its order.
+constexpr auto kSeriesLoopsAvx2 = seriesLoops (std::make_integer_sequence<int, kFastSeriesCount> {});
 #endif
 
 // The loop of each entry of kFastShapes, in its order.
@@ -146,6 +172,38 @@ template <bool WriteOut>
 void block2 (RtFilter& left, RtFilter& right, double* l, double* r, long n) noexcept
 {
     block2With<WriteOut> (kFastestBuild, left, right, l, r, n);
+}
+
+void series2With (LoopBuild build, RtFilter (&first)[2], RtFilter (&second)[2], double* l, double* r, double* midL,
+                  double* midR, long n) noexcept
+{
+#if TESSEL_RT_AVX2
+    if (build == LoopBuild::shapedAvx2 && n > kSeriesLag)
+    {
+        const int a = fastShapeIndex (first[0]), b = fastShapeIndex (second[0]);
+        for (int i = 0; i < kFastSeriesCount; ++i)
+            if (kFastSeries[i].first == a && kFastSeries[i].second == b)
+            {
+                RtFilter* const fa[] = { &first[0], &first[1] };
+                RtFilter* const fb[] = { &second[0], &second[1] };
+                kSeriesLoopsAvx2[(size_t) i](fa, fb, l, r, midL, midR, n);
+                return;
+            }
+    }
+#endif
+    block2With<true> (build, first[0], first[1], l, r, n);
+    for (long i = 0; i < n; ++i)
+    {
+        midL[i] = l[i];
+        midR[i] = r[i];
+    }
+    block2With<true> (build, second[0], second[1], l, r, n);
+}
+
+void series2 (RtFilter (&first)[2], RtFilter (&second)[2], double* l, double* r, double* midL, double* midR,
+              long n) noexcept
+{
+    series2With (kFastestBuild, first, second, l, r, midL, midR, n);
 }
 
 template void block2With<true> (LoopBuild, RtFilter&, RtFilter&, double*, double*, long) noexcept;

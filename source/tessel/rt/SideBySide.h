@@ -51,6 +51,9 @@ struct ShapeAt
     static constexpr bool chained (int j) noexcept { return j > 0 && poleOf (j - 1) == poleOf (j); }
 };
 
+// Four doubles: two filters side by side, each on both channels.
+typedef double V4 __attribute__ ((vector_size (32)));
+
 // Lane masks of a vector type V, as its comparisons give them.
 template <class V>
 using MaskOf = decltype (V {} < V {});
@@ -285,5 +288,53 @@ TESSEL_RT_INLINE void runShape (RtFilter& fl, RtFilter& fr, double* l, double* r
     v.scatter (f);
 }
 
+// Filters a (structure SA) and then b (SB) in series on both channels, whose
+// real poles and pairs share one structure: a's outputs go to mid, b's replace
+// the input. a runs in lanes 0 and 1 and b in lanes 2 and 3 of one vector, so
+// that each operation serves both filters; b runs Lag samples behind, so that
+// its input (a's output) is ready well before the vector needs it and a's sum
+// for one sample does not hold up the next samples. a runs alone over the
+// first Lag samples and b over the last. n must exceed Lag.
+template <class SA, class SB, int Lag>
+TESSEL_RT_INLINE void runSeries (RtFilter* const (&a)[2], RtFilter* const (&b)[2], double* l, double* r, double* midL,
+                                 double* midR, long n) noexcept
+{
+    static_assert (SA::terms == SB::terms && SA::nPairs == SB::nPairs, "the lanes share their poles' structure");
+    static_assert ([] {
+        for (int j = 0; j < SA::terms; ++j)
+            if (SA::poleOf (j) != SB::poleOf (j))
+                return false;
+        return true;
+    }(), "the lanes share their poles' structure");
+    constexpr int firShared = SA::nFir < SB::nFir ? SA::nFir : SB::nFir;
+    constexpr int fir = SA::nFir < SB::nFir ? SB::nFir : SA::nFir;
+
+    for (long t = 0; t < Lag; ++t)
+    {
+        midL[t] = l[t];
+        midR[t] = r[t];
+    }
+    runShape<SA, true> (*a[0], *a[1], midL, midR, Lag);
+
+    RtFilter* const f[] = { a[0], a[1], b[0], b[1] };
+    Lanes<V4, SA, firShared, fir> v;
+    v.gather (f);
+    for (long t = Lag; t < n; ++t)
+    {
+        const V4 y = v.step (V4 { l[t], r[t], midL[t - Lag], midR[t - Lag] });
+        midL[t] = y[0];
+        midR[t] = y[1];
+        l[t - Lag] = y[2];
+        r[t - Lag] = y[3];
+    }
+    v.scatter (f);
+
+    for (long t = n - Lag; t < n; ++t)
+    {
+        l[t] = midL[t];
+        r[t] = midR[t];
+    }
+    runShape<SB, true> (*b[0], *b[1], l + n - Lag, r + n - Lag, Lag);
+}
 } // namespace
 } // namespace tessel::rt

@@ -132,3 +132,59 @@ TEST (SideBySide, EveryBuildMatchesThePlainPathBitForBit)
     }
 }
 
+// Two filters in series through one call give exactly the per-sample path's
+// outputs of both and its states, for the pairs that run in one pass and for
+// one that does not, over blocks shorter and longer than the second filter's
+// lag behind the first.
+TEST (SideBySide, SeriesPassMatchesThePlainPathBitForBit)
+{
+    std::vector<std::pair<FilterShape, FilterShape>> pairs;
+    for (const auto& s : tessel::rt::kFastSeries)
+        pairs.push_back ({ tessel::rt::kFastShapes[s.first], tessel::rt::kFastShapes[s.second] });
+    pairs.push_back ({ tessel::rt::kFastShapes[0], tessel::rt::kFastShapes[1] });
+
+    const long lengths[] = { 1, 3, 4, 5, 32, 7, 128 };
+    for (const LoopBuild build : { LoopBuild::general, LoopBuild::shaped, LoopBuild::shapedAvx2 })
+    {
+        if (! tessel::rt::runsOnThisProcessor (build))
+            continue;
+        for (const auto& [firstShape, secondShape] : pairs)
+        {
+            const std::string where =
+                "build " + std::to_string ((int) build) + ", " + describe (firstShape) + " then " + describe (secondShape);
+            RtFilter first[2], second[2], refFirst[2], refSecond[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                first[c].load (modalOf (firstShape, 1 + c));
+                refFirst[c] = first[c];
+                second[c].load (modalOf (secondShape, 3 + c));
+                refSecond[c] = second[c];
+            }
+            long pos = 0;
+            bool outputsMatch = true;
+            for (long n : lengths)
+            {
+                std::vector<double> x[2], mid[2] { std::vector<double> ((size_t) n), std::vector<double> ((size_t) n) };
+                for (int c = 0; c < 2; ++c)
+                    for (long i = 0; i < n; ++i)
+                        x[c].push_back (std::sin ((0.03 + 0.02 * c) * (double) (pos + i)) + (pos + i == 9 ? 1.0 : 0.0));
+                const std::vector<double> in[2] = { x[0], x[1] };
+                tessel::rt::series2With (build, first, second, x[0].data(), x[1].data(), mid[0].data(), mid[1].data(), n);
+                for (int c = 0; c < 2; ++c)
+                    for (long i = 0; i < n; ++i)
+                    {
+                        const double m = refFirst[c].process (in[c][(size_t) i]);
+                        outputsMatch = outputsMatch && sameBits (mid[c][(size_t) i], m)
+                                       && sameBits (x[c][(size_t) i], refSecond[c].process (m));
+                    }
+                pos += n;
+            }
+            EXPECT_TRUE (outputsMatch) << where;
+            for (int c = 0; c < 2; ++c)
+            {
+                expectSameStates (first[c], refFirst[c], where + ", first filter");
+                expectSameStates (second[c], refSecond[c], where + ", second filter");
+            }
+        }
+    }
+}
