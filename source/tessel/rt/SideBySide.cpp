@@ -125,6 +125,7 @@ constexpr std::array<KeyedShape, kFastShapeCount> sortedKeys() noexcept
 constexpr auto kSortedKeys = sortedKeys();
 
 // Decided once when the library loads, so that the audio thread only reads it.
+// (Read before that, it is zero: the general build, slower but the same.)
 const LoopBuild kFastestBuild = processorHasAvx2() ? LoopBuild::shapedAvx2 : LoopBuild::shaped;
 } // namespace
 
