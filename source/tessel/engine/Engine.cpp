@@ -87,8 +87,10 @@ void Engine::prepare (double sampleRate, int numChannels, const Setting& setting
     glideCurve.back() = 1.0;
     curve = &curveA;
 
+    // The rings hold what a warm-up reads behind the present, and what
+    // runFixed() writes ahead of it.
     int64_t size = 1;
-    while (size < warmLen + 2 * warmPerHop + 2 * hop)
+    while (size < warmLen + 2 * warmPerHop + 2 * hop + kMaxAhead)
         size *= 2;
     historyMask = size - 1;
     for (int c = 0; c < 2; ++c)
@@ -192,6 +194,7 @@ void Engine::reset() noexcept
     for (auto& band : job.bands)
         band.need = false;
     histPos = 0;
+    fixedEnd = 0;
     resetPending = true;
 }
 

@@ -150,6 +150,9 @@ public:
     Crossfade crossfade = Crossfade::idle;
     int64_t xfPos = 0, warmPos = 0;
     int64_t histPos = 0;       // samples processed since reset
+    // The base and equaliser-out outputs are in the rings up to here
+    // (exclusive): runFixed() can run those filters ahead of histPos.
+    int64_t fixedEnd = 0;
     bool resetPending = false;
     bool noDesignWork = false;
 
@@ -170,6 +173,13 @@ public:
     void reset() noexcept;
     // Once per hop, before the hop's first sample.
     void hopTick() noexcept;
+    // Runs the base and equaliser-out filters over the next n samples (from
+    // histPos on, n at most kMaxAhead) ahead of the chains, which do not
+    // affect them: their outputs wait in the history rings for sample() and
+    // run(), which otherwise run those filters themselves. Longer stretches
+    // than a hop let both filters run in one pass.
+    void runFixed (const float* const* ch, int n) noexcept;
+    static constexpr int kMaxAhead = 1024;
     // Processes the sample at `index` of every channel in place.
     void sample (float* const* ch, int index) noexcept;
     // Processes n samples from `index` that do not cross a hop boundary: the
@@ -202,6 +212,8 @@ private:
     void designStatic (KnobBand b, const BandDesign& d, rt::Modal& out) noexcept;
     void warmStep() noexcept;
     void runBlock (float* const* ch, int index, int len, bool fading) noexcept;
+    static constexpr int kFixedChunk = 256;
+    void fixedStretch (const float* const* ch, int index, int64_t from, int n) noexcept;
     void runChain (Chain& c, int channel, double& x) noexcept;
 };
 

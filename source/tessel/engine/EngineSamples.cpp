@@ -6,6 +6,28 @@
 // chain (and the incoming one during a crossfade), the glides.
 namespace tessel
 {
+namespace
+{
+// Copies n values to the ring from position `start` on (n at most the ring's
+// size): two contiguous stretches at most, around the ring's end.
+void toRing (std::vector<double>& ring, int64_t mask, int64_t start, const double* x, int n) noexcept
+{
+    const size_t first = (size_t) (start & mask);
+    const size_t head = std::min ((size_t) n, ring.size() - first);
+    std::copy (x, x + head, ring.data() + first);
+    std::copy (x + head, x + n, ring.data());
+}
+
+// Copies n values from the ring, from position `start` on.
+void fromRing (const std::vector<double>& ring, int64_t mask, int64_t start, double* x, int n) noexcept
+{
+    const size_t first = (size_t) (start & mask);
+    const size_t head = std::min ((size_t) n, ring.size() - first);
+    std::copy (ring.data() + first, ring.data() + first + head, x);
+    std::copy (ring.data(), ring.data() + (n - head), x + head);
+}
+} // namespace
+
 void Engine::runChain (Chain& c, int channel, double& x) noexcept
 {
     for (int i = 0; i < c.count; ++i)
@@ -24,14 +46,18 @@ void Engine::sample (float* const* ch, int index) noexcept
         glideStep (b);
         mixAmount = (*curve)[(size_t) xfPos];
     }
+    const bool ahead = histPos < fixedEnd;
     for (int c = 0; c < channels; ++c)
     {
-        const double x = ch[c][index];
-        const double f = base[c].process (x);
-        const double g = eqOut[c].process (f);
         const size_t at = (size_t) (histPos & historyMask);
-        histBase[c][at] = f;
-        histEqOut[c][at] = g;
+        if (! ahead)
+        {
+            const double f = base[c].process (ch[c][index]);
+            histBase[c][at] = f;
+            histEqOut[c][at] = eqOut[c].process (f);
+        }
+        const double f = histBase[c][at];
+        const double g = histEqOut[c][at];
         double y = a.useEqOutPath ? g : f;
         runChain (a, c, y);
         if (fading)
@@ -73,6 +99,51 @@ void Engine::run (float* const* ch, int index, int n) noexcept
     }
 }
 
+void Engine::runFixed (const float* const* ch, int n) noexcept
+{
+    const int skip = (int) std::min<int64_t> (std::max<int64_t> (fixedEnd - histPos, 0), n);
+    for (int done = skip; done < n;)
+    {
+        const int len = std::min (n - done, kFixedChunk);
+        fixedStretch (ch, done, histPos + done, len);
+        done += len;
+    }
+    fixedEnd = std::max (fixedEnd, histPos + n);
+}
+
+// The base and equaliser-out filters over n samples of ch from `index` on
+// (n at most kFixedChunk), their outputs into the rings from position `from`
+// on. With two channels both filters run in one call, one behind the other.
+void Engine::fixedStretch (const float* const* ch, int index, int64_t from, int n) noexcept
+{
+    double x[2][kFixedChunk], mid[2][kFixedChunk];
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* in = ch[c] + index;
+        for (int i = 0; i < n; ++i)
+            x[c][i] = in[i];
+    }
+    if (channels == 2)
+    {
+        rt::series2 (base, eqOut, x[0], x[1], mid[0], mid[1], n);
+        for (int c = 0; c < 2; ++c)
+        {
+            toRing (histBase[c], historyMask, from, mid[c], n);
+            toRing (histEqOut[c], historyMask, from, x[c], n);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            mid[0][i] = base[0].process (x[0][i]);
+            x[0][i] = eqOut[0].process (mid[0][i]);
+        }
+        toRing (histBase[0], historyMask, from, mid[0], n);
+        toRing (histEqOut[0], historyMask, from, x[0], n);
+    }
+}
+
 // A stretch in which no coefficient changes: each filter runs over the whole
 // stretch in turn, both channels side by side. The arithmetic per sample is
 // exactly that of sample().
@@ -83,43 +154,16 @@ void Engine::runBlock (float* const* ch, int index, int len, bool fading) noexce
     Chain& a = chains[active];
     Chain& b = chains[1 - active];
     const int64_t start = histPos;
-    auto at = [&] (int i) { return (size_t) ((start + i) & historyMask); };
 
-    for (int c = 0; c < channels; ++c)
-    {
-        const float* in = ch[c] + index;
-        for (int i = 0; i < len; ++i)
-            xa[c][i] = in[i];
-    }
-    if (channels == 2)
-    {
-        rt::block2<true> (base[0], base[1], xa[0], xa[1], len);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < len; ++i)
-                histBase[c][at (i)] = xa[c][i];
-        rt::block2<true> (eqOut[0], eqOut[1], xa[0], xa[1], len);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < len; ++i)
-                histEqOut[c][at (i)] = xa[c][i];
-    }
-    else
-    {
-        for (int i = 0; i < len; ++i)
-        {
-            const double f = base[0].process (xa[0][i]);
-            histBase[0][at (i)] = f;
-            histEqOut[0][at (i)] = eqOut[0].process (f);
-        }
-    }
+    // The base and equaliser-out outputs that runFixed() has not made yet.
+    const int ahead = (int) std::min<int64_t> (std::max<int64_t> (fixedEnd - start, 0), len);
+    if (ahead < len)
+        fixedStretch (ch, index + ahead, start + ahead, len - ahead);
 
     auto feed = [&] (const Chain& chain, double (*x)[kMax])
     {
         for (int c = 0; c < channels; ++c)
-        {
-            const auto& h = chain.useEqOutPath ? histEqOut[c] : histBase[c];
-            for (int i = 0; i < len; ++i)
-                x[c][i] = h[at (i)];
-        }
+            fromRing (chain.useEqOutPath ? histEqOut[c] : histBase[c], historyMask, start, x[c], len);
     };
     auto through = [&] (Chain& chain, double (*x)[kMax])
     {

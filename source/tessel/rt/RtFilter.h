@@ -60,4 +60,11 @@ void block2 (RtFilter& left, RtFilter& right, double* l, double* r, long n) noex
 extern template void block2<true> (RtFilter&, RtFilter&, double*, double*, long) noexcept;
 extern template void block2<false> (RtFilter&, RtFilter&, double*, double*, long) noexcept;
 
+// Runs n samples of two channels through `first` and then `second` in series
+// (each a left and right filter of one structure): mid receives first's
+// outputs, and second's replace the inputs in l and r. The same as block2 over
+// first, a copy to mid, and block2 over second.
+void series2 (RtFilter (&first)[2], RtFilter (&second)[2], double* l, double* r, double* midL, double* midR,
+              long n) noexcept;
+
 } // namespace tessel::rt

@@ -180,14 +180,22 @@ void TesselStage::replayPast() noexcept
 void TesselStage::drive (float* const* buf, int n) noexcept
 {
     auto& e = *engine;
-    for (int j = 0; j < n;)
+    for (int from = 0; from < n; from += tessel::Engine::kMaxAhead)
     {
-        const int into = (int) (e.histPos % e.hop);
-        if (into == 0)
-            e.hopTick();
-        const int len = std::min (n - j, e.hop - into);
-        e.run (buf, j, len);
-        j += len;
+        // The fixed filters first, over the whole stretch: the hop ticks do
+        // not touch them.
+        const int end = std::min (n, from + tessel::Engine::kMaxAhead);
+        const float* stretch[2] = { buf[0] + from, buf[1] + from };
+        e.runFixed (stretch, end - from);
+        for (int j = from; j < end;)
+        {
+            const int into = (int) (e.histPos % e.hop);
+            if (into == 0)
+                e.hopTick();
+            const int len = std::min (end - j, e.hop - into);
+            e.run (buf, j, len);
+            j += len;
+        }
     }
 }
 

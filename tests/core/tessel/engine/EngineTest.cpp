@@ -18,15 +18,20 @@ using tessel::Setting;
 namespace
 {
 // Runs the engine as the stage does: a hop tick at every hop boundary, then
-// the samples up to the next one, on a two-channel sine pair.
+// the samples up to the next one, on a two-channel sine pair. With `ahead`,
+// the fixed filters run first over stretches of that many samples.
 struct Drive
 {
     std::unique_ptr<Engine> e = std::make_unique<Engine>();
     long t = 0;
     bool perSample = false;
-    std::vector<float> out;
+    int ahead = 0;
+    std::vector<float> out;   // left and right, sample by sample
 
     Drive (double fs, const Setting& s) { e->prepare (fs, 2, s); }
+
+    static float left (long t) { return (float) (0.3 * std::sin (0.031 * (double) t)); }
+    static float right (long t) { return (float) (0.3 * std::sin (0.017 * (double) t)); }
 
     // Calls `each` after every hop tick with the sample time of the tick.
     template <typename F>
@@ -36,25 +41,42 @@ struct Drive
         float* ch[2] = { l, r };
         for (long done = 0; done < n;)
         {
+            if (ahead > 0 && e->histPos >= e->fixedEnd)
+            {
+                const int m = (int) std::min<long> (ahead, n - done);
+                std::vector<float> sl ((size_t) m), sr ((size_t) m);
+                for (int i = 0; i < m; ++i)
+                {
+                    sl[(size_t) i] = left (t + i);
+                    sr[(size_t) i] = right (t + i);
+                }
+                const float* stretch[2] = { sl.data(), sr.data() };
+                e->runFixed (stretch, m);
+            }
             const int into = (int) (e->histPos % e->hop);
             if (into == 0)
             {
                 e->hopTick();
                 each (t);
             }
-            const int len = (int) std::min<long> (n - done, e->hop - into);
+            long len = std::min<long> (n - done, e->hop - into);
+            if (ahead > 0)
+                len = std::min<long> (len, e->fixedEnd - e->histPos);
             for (int i = 0; i < len; ++i)
             {
-                l[i] = (float) (0.3 * std::sin (0.031 * (double) (t + i)));
-                r[i] = (float) (0.3 * std::sin (0.017 * (double) (t + i)));
+                l[i] = left (t + i);
+                r[i] = right (t + i);
             }
             if (perSample)
                 for (int i = 0; i < len; ++i)
                     e->sample (ch, i);
             else
-                e->run (ch, 0, len);
-            out.insert (out.end(), l, l + len);
-            out.insert (out.end(), r, r + len);
+                e->run (ch, 0, (int) len);
+            for (int i = 0; i < len; ++i)
+            {
+                out.push_back (l[i]);
+                out.push_back (r[i]);
+            }
             t += len;
             done += len;
         }
@@ -166,16 +188,20 @@ TEST (Engine, KnobChangeBuildsWarmsCrossfadesAndGlides)
 
 // The stretches in which no coefficient moves run filter by filter; through
 // builds, warm-ups, crossfades and glides that gives exactly the output of
-// the per-sample path.
+// the per-sample path, also with the fixed filters run ahead over stretches
+// that end inside hops (by the block path and by the per-sample path).
 TEST (Engine, BlockPathEqualsPerSamplePath)
 {
     Setting s;
     s.mid = 2;
     s.lf = 1;
     s.lp = 4;
-    Drive blocks (48000.0, s), samples (48000.0, s);
+    Drive blocks (48000.0, s), samples (48000.0, s), blocksAhead (48000.0, s), samplesAhead (48000.0, s);
     samples.perSample = true;
-    for (auto* d : { &blocks, &samples })
+    blocksAhead.ahead = 1000;
+    samplesAhead.perSample = true;
+    samplesAhead.ahead = 77;
+    for (auto* d : { &blocks, &samples, &blocksAhead, &samplesAhead })
     {
         Setting t = s;
         for (int k = 0; k < 6; ++k)
@@ -187,9 +213,12 @@ TEST (Engine, BlockPathEqualsPerSamplePath)
         }
         d->run (12000);
     }
-    ASSERT_EQ (blocks.out.size(), samples.out.size());
-    for (size_t i = 0; i < blocks.out.size(); ++i)
-        ASSERT_EQ (blocks.out[i], samples.out[i]) << i;
+    for (const auto* d : { &blocks, &blocksAhead, &samplesAhead })
+    {
+        ASSERT_EQ (d->out.size(), samples.out.size());
+        for (size_t i = 0; i < d->out.size(); ++i)
+            ASSERT_EQ (d->out[i], samples.out[i]) << i << ", ahead " << d->ahead;
+    }
 }
 
 // With the equaliser out, the chain runs on the equaliser-out path and holds
