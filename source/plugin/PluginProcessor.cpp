@@ -124,8 +124,11 @@ void RivuradEzerProcessor::audioProcessorParameterChanged (juce::AudioProcessor*
         bypassOnMs.store (nowMs(), std::memory_order_release);
     // While no audio runs the equaliser's designs are kept current from here;
     // during playback the audio thread designs them itself, and while a state
-    // loads, the load asks once at its end.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // loads, the load asks once at its end. Only the equaliser's own
+    // parameters move its setting (an A/B swap or a preset sends every other
+    // one too).
+    if (index >= 0 && index < params::kCount && params::at (index).group == params::Group::tessel
+        && stage.wantsSetting() && juce::MessageManager::existsAndIsCurrentThread())
         stage.settingChanged (params::equaliser (values()));
 }
 

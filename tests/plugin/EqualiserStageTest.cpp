@@ -310,8 +310,8 @@ TEST (EqualiserStage, ResetDuringPlaybackWarmsTheEngine)
 }
 
 // Loading a state with many changes asks for designs once, at the end of the
-// load, and not at all when audio ran in the last 100 ms. A saved state
-// restores the same sound.
+// load, and not at all when audio ran in the last 100 ms; while idle only the
+// equaliser's own knobs ask. A saved state restores the same sound.
 TEST (EqualiserStage, StateLoadsAskOnceAndRestoreTheSound)
 {
     Rig a;
@@ -335,4 +335,12 @@ TEST (EqualiserStage, StateLoadsAskOnceAndRestoreTheSound)
     std::this_thread::sleep_for (std::chrono::milliseconds (120));
     driver::load (*b.p, saved);
     EXPECT_EQ (b.p->tesselStage().requests.load(), playing + 1);
+
+    // Idle: an equaliser knob asks for its designs, the others do not.
+    const int idle = b.p->tesselStage().requests.load();
+    driver::setPlain (*b.p, "reduction", 30.0f);
+    driver::setPlain (*b.p, "stereo", 2.0f);
+    EXPECT_EQ (b.p->tesselStage().requests.load(), idle) << "compressor knobs";
+    driver::setPlain (*b.p, "tsLfGain", 0.6f);
+    EXPECT_EQ (b.p->tesselStage().requests.load(), idle + 1) << "an equaliser knob";
 }

@@ -326,6 +326,12 @@ void TesselStage::settingChanged (const tessel::Setting& current)
     requestIfIdle (current);
 }
 
+bool TesselStage::wantsSetting() const noexcept
+{
+    return ! loading.load (std::memory_order_acquire)
+           && nowMs() - lastAudioMs.load (std::memory_order_acquire) >= kIdleMs;
+}
+
 void TesselStage::requestIfIdle (const tessel::Setting& current)
 {
     if (nowMs() - lastAudioMs.load (std::memory_order_acquire) < kIdleMs)

@@ -56,6 +56,10 @@ public:
     // Message thread: the setting changed. Keeps the cached designs current
     // while no audio runs and no saved state is being loaded.
     void settingChanged (const tessel::Setting& current);
+    // Whether settingChanged would ask for designs now (no audio in the last
+    // kIdleMs and no state loading): callers skip building the setting
+    // otherwise.
+    bool wantsSetting() const noexcept;
 
     // Message thread: a saved state is being loaded. Its many changes ask for
     // no designs; its end asks once, for the setting loaded, when no audio
