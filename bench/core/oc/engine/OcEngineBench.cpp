@@ -33,6 +33,7 @@ struct Variant
     bool wide = true;
     bool linked = true;
     bool withKey = false;
+    bool wideRegisters = true;    // false: the AVX2 loop steps two cells one after the other
 };
 
 // Reports the time per sample frame (one sample of every channel).
@@ -40,6 +41,7 @@ void runProcess (benchmark::State& state, double fs, int channels, Variant varia
 {
     oc::RivuradEzer e;
     e.allowWideArithmetic = variant.wide;
+    e.allowWideRegisters = variant.wideRegisters;
     e.link = variant.linked;
     e.setPeakReduction (0.8);
     e.prepare (fs, channels, nullptr);    // calibrates once per process (cached)
@@ -105,6 +107,17 @@ void BM_ProcessMono96kBaseline (benchmark::State& state)
     runProcess (state, 96000.0, 1, { false, true, false });
 }
 
+// Each loop the dispatch can choose, at each oversampling rate (4x at 44.1
+// and 48 kHz, 2x at 96 kHz), linked (Stereo) and as two lanes (Dual L/R and
+// Mid/Side): loop 0 is the baseline, 1 AVX2 with fused multiply-adds, 2 the
+// same with AVX-512's registers for two cells side by side (unlinked only;
+// where the processor has them, else as 1).
+void BM_ProcessStereo (benchmark::State& state)
+{
+    const int loop = (int) state.range (2);
+    runProcess (state, (double) state.range (0), 2, { loop > 0, state.range (1) != 0, false, loop > 1 });
+}
+
 // Cold: the calibration itself, as the first prepare of a process pays it.
 void BM_CalibrateCold (benchmark::State& state)
 {
@@ -134,5 +147,9 @@ BENCHMARK (BM_ProcessStereo48kUnlinked)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessStereo48kKeyed)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessStereo48kBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessMono96kBaseline)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessStereo)
+    ->ArgNames ({ "fs", "linked", "loop" })
+    ->ArgsProduct ({ { 44100, 48000, 96000 }, { 1, 0 }, { 0, 1, 2 } })
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CalibrateCold)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (BM_PrepareCached)->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
