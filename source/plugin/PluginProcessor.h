@@ -111,6 +111,9 @@ public:
     // Saves the live settings as the preset NAME (sanitised), which the sound
     // is then named after.
     juce::Result saveUserPreset (const juce::String& name);
+    // Whether a name is a factory preset's, as written (user presets may not
+    // take one).
+    static bool isFactoryPresetName (const juce::String& name);
     // Sets the parameters from the preset as a factory preset sets its own:
     // by gestures, so that it is one step of the undo history, in the live A/B
     // slot, named after it, leaving Bypass, Meter, MATCH and Key Listen and
@@ -193,7 +196,8 @@ private:
     CompareHistory history { *this };
 
     UserPresets userFolder { UserPresets::defaultFolder(),
-                             [this] (const void* data, int size) { return isSavedState (data, size); } };
+                             [this] (const void* data, int size) { return isSavedState (data, size); },
+                             [] (const juce::String& name) { return isFactoryPresetName (name); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RivuradEzerProcessor)
 };

@@ -45,19 +45,19 @@ std::vector<Setting> settingsOf (const juce::AudioProcessorValueTreeState& apvts
     return out;
 }
 
-bool isFactoryName (const juce::String& name)
+juce::Result factoryNameRefused (const juce::String& name)
+{
+    return juce::Result::fail ("\"" + name + "\" is the name of a factory preset; choose another.");
+}
+} // namespace
+
+bool RivuradEzerProcessor::isFactoryPresetName (const juce::String& name)
 {
     for (const auto& row : presets::kRows)
         if (name == row.name)
             return true;
     return false;
 }
-
-juce::Result factoryNameRefused (const juce::String& name)
-{
-    return juce::Result::fail ("\"" + name + "\" is the name of a factory preset; choose another.");
-}
-} // namespace
 
 void RivuradEzerProcessor::choosePreset (int row)
 {
@@ -123,7 +123,7 @@ juce::Result RivuradEzerProcessor::saveUserPreset (const juce::String& name)
     const auto clean = UserPresets::sanitise (name);
     if (clean.isEmpty())
         return juce::Result::fail ("A preset needs a name.");
-    if (isFactoryName (clean))
+    if (RivuradEzerProcessor::isFactoryPresetName (clean))
         return factoryNameRefused (clean);
 
     // The file names the sound after itself, as the menu will show it.
@@ -157,7 +157,7 @@ juce::Result RivuradEzerProcessor::loadUserPreset (const juce::String& name)
 juce::Result RivuradEzerProcessor::renameUserPreset (const juce::String& from, const juce::String& to, bool replace)
 {
     const auto clean = UserPresets::sanitise (to);
-    if (isFactoryName (clean))
+    if (RivuradEzerProcessor::isFactoryPresetName (clean))
         return factoryNameRefused (clean);
     const auto renamed = userFolder.rename (from, clean, replace);
     if (renamed.wasOk() && sound().preset == from)

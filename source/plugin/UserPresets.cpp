@@ -9,6 +9,7 @@ const juce::String kEmpty ("empty");
 const juce::String kTooLarge ("too large");
 const juce::String kUnreadable ("unreadable");
 const juce::String kDamaged ("damaged or foreign");
+const juce::String kTaken ("a factory preset's name");
 
 juce::String nameOf (const juce::File& file)
 {
@@ -30,7 +31,10 @@ juce::File UserPresets::defaultFolder()
     return data.getChildFile ("VANTO").getChildFile ("Kestra").getChildFile ("Presets");
 }
 
-UserPresets::UserPresets (juce::File folder, StateCheck check) : dir (std::move (folder)), isState (std::move (check)) {}
+UserPresets::UserPresets (juce::File folder, StateCheck check, NameCheck taken)
+    : dir (std::move (folder)), isState (std::move (check)), isTaken (std::move (taken))
+{
+}
 
 juce::String UserPresets::sanitise (const juce::String& text)
 {
@@ -119,6 +123,11 @@ UserPresets::Listing UserPresets::list() const
             listing.skipped.push_back ({ file.getFileName(), "not a preset name" });
             continue;
         }
+        if (isTaken && isTaken (name))
+        {
+            listing.skipped.push_back ({ file.getFileName(), kTaken });
+            continue;
+        }
         auto reading = readFile (file);
         if (reading.state.has_value())
             listing.names.add (name);
@@ -132,6 +141,8 @@ UserPresets::Reading UserPresets::read (const juce::String& name) const
 {
     if (! isName (name))
         return { std::nullopt, "not a preset name" };
+    if (isTaken && isTaken (name))
+        return { std::nullopt, kTaken };
     return readFile (fileFor (name));
 }
 

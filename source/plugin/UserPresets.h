@@ -19,6 +19,9 @@ class UserPresets
 public:
     // Whether bytes are a saved state the plug-in can load.
     using StateCheck = std::function<bool (const void* data, int size)>;
+    // Whether a name belongs to one of the plug-in's own presets: a file under
+    // such a name (copied in by hand; saving refuses the name) is skipped.
+    using NameCheck = std::function<bool (const juce::String& name)>;
 
     static constexpr const char* kExtension = ".kestrapreset";
     // Names are bounded in characters; files are bounded in bytes (a saved
@@ -30,7 +33,7 @@ public:
     // when the variable is unset or not an absolute path.
     static juce::File defaultFolder();
 
-    UserPresets (juce::File folder, StateCheck isState);
+    UserPresets (juce::File folder, StateCheck isState, NameCheck isTaken = {});
 
     const juce::File& folder() const noexcept { return dir; }
 
@@ -44,7 +47,7 @@ public:
     struct Skipped
     {
         juce::String fileName;
-        juce::String reason;  // "empty", "too large", "unreadable", "damaged or foreign"
+        juce::String reason;  // "empty", "too large", "unreadable", "damaged or foreign", "a factory preset's name"
     };
     struct Listing
     {
@@ -54,7 +57,7 @@ public:
     Listing list() const;
 
     // The state bytes of the preset, or the reason they cannot be used
-    // (missing, empty, too large, unreadable, damaged).
+    // (missing, empty, too large, unreadable, damaged, a factory preset's name).
     struct Reading
     {
         std::optional<juce::MemoryBlock> state;
@@ -81,4 +84,5 @@ private:
 
     juce::File dir;
     StateCheck isState;
+    NameCheck isTaken;
 };

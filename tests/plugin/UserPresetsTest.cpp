@@ -149,6 +149,7 @@ TEST (UserPresets, DamagedAndForeignFilesAreSkipped)
         { "Foreign bytes", juce::MemoryBlock ("\x89PNG\r\n\x1a\n plain bytes", 20), "damaged or foreign" },
         { "Foreign state", foreignEnvelope, "damaged or foreign" },
         { "Huge", huge, "too large" },
+        { "Bass Even", good, "a factory preset's name" },    // a good state, copied in by hand
     };
     for (const auto& c : cases)
     {
@@ -187,7 +188,8 @@ TEST (UserPresets, DamagedAndForeignFilesAreSkipped)
         EXPECT_EQ (skipped["Locked.kestrapreset"], "unreadable");
     EXPECT_EQ (skipped.size(), std::size (cases) + (root ? 1u : 2u));
 
-    for (const auto* name : { "Empty", "Truncated", "Header only", "Foreign bytes", "Foreign state", "Huge", "Pipe", "Folder", "Missing" })
+    for (const auto* name : { "Empty", "Truncated", "Header only", "Foreign bytes", "Foreign state", "Huge", "Bass Even", "Pipe",
+                               "Folder", "Missing" })
     {
         SCOPED_TRACE (name);
         const auto loaded = p.loadUserPreset (name);
