@@ -123,7 +123,7 @@ juce::Result RivuradEzerProcessor::saveUserPreset (const juce::String& name)
     const auto clean = UserPresets::sanitise (name);
     if (clean.isEmpty())
         return juce::Result::fail ("A preset needs a name.");
-    if (RivuradEzerProcessor::isFactoryPresetName (clean))
+    if (isFactoryPresetName (clean))
         return factoryNameRefused (clean);
 
     // The file names the sound after itself, as the menu will show it.
@@ -157,7 +157,7 @@ juce::Result RivuradEzerProcessor::loadUserPreset (const juce::String& name)
 juce::Result RivuradEzerProcessor::renameUserPreset (const juce::String& from, const juce::String& to, bool replace)
 {
     const auto clean = UserPresets::sanitise (to);
-    if (RivuradEzerProcessor::isFactoryPresetName (clean))
+    if (isFactoryPresetName (clean))
         return factoryNameRefused (clean);
     const auto renamed = userFolder.rename (from, clean, replace);
     if (renamed.wasOk() && sound().preset == from)

@@ -20,26 +20,13 @@ if [ -z "${KESTRA_HAND_DISPLAY:-}" ]; then
     KESTRA_HAND_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-work=$(mktemp -d)
-export HOME=$work/home
-unset XDG_CONFIG_HOME XDG_DATA_HOME
-mkdir -p "$HOME"
-pid=
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/standalone-session.sh"
 
 # The REDUCTION knob of the first unit in the panel's design (PanelGeometry.h)
 # and the centre of its turning part, above its 20-pixel text box.
 knob_box=(188 320 90 87)
 knob_x=$((188 + 45))
 knob_y=$((320 + (87 - 20) / 2))
-
-source "$(dirname "$0")/standalone-session.sh"
 
 # Moves the pointer off the window (no hover, no tooltip) and lets it settle.
 rest() {

@@ -12,26 +12,13 @@ for program in xdotool xwininfo import; do
     command -v "$program" >/dev/null || { echo "SKIP: $program is not installed (scripts/setup.sh installs it)"; exit 77; }
 done
 
-work=$(mktemp -d)
-export HOME=$work/home
-unset XDG_CONFIG_HOME XDG_DATA_HOME
-mkdir -p "$HOME"
+source "$(dirname "$0")/standalone-session.sh"
 presets=$HOME/.local/share/VANTO/Kestra/Presets
-pid=
-finish() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Places in the panel's design (PanelGeometry.h): the preset menu and the
 # first unit's LIMIT button.
 menu_x=$((22 + 205 / 2)); menu_y=$((91 + 29 / 2))
 limit_x=222; limit_y=422
-
-source "$(dirname "$0")/standalone-session.sh"
 
 click() { xdotool mousemove $((ox + $1)) $((oy + $2)) click 1; sleep 0.6; }
 

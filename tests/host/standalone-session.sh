@@ -1,8 +1,24 @@
 # The Standalone's window on a virtual display, for the scripts that drive it
-# as a user would (sourced; they define `app`, `work` and `fail`).
+# as a user would (sourced; they define `app`). Sourcing makes a scratch
+# folder `work` (removed on exit, with the Standalone stopped) holding a
+# fresh HOME, so the user's own settings and presets stay out of it, and
+# `fail`, which says why and exits.
 #   start: starts the Standalone, waits for its window and sets `ox`/`oy`,
 #          the screen position of the editor's top-left corner at 100 %;
 #   stop:  closes it.
+
+work=$(mktemp -d)
+export HOME=$work/home
+unset XDG_CONFIG_HOME XDG_DATA_HOME
+mkdir -p "$HOME"
+pid=
+finish() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start() {
     "$app" >"$work/app.log" 2>&1 &

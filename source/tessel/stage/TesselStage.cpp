@@ -88,6 +88,7 @@ void TesselStage::process (float* const* io, int numChannels, int n, const Contr
     if (running && reset)
     {
         engine->reset();
+        clearPast();    // the input's past ends here
         if (isOn && n >= kMinWarmSamples)
             warmUp (io, nc, std::min (n, kSubBlock));
     }
@@ -102,8 +103,6 @@ void TesselStage::process (float* const* io, int numChannels, int n, const Contr
     if (running && ! reset && isOn && resting)
         replayPast();
     resting = false;
-    if (running && reset)
-        clearPast();
     remember (io, nc, n);
     const int heard = isOn ? n : std::min (n, onPos);
     if (heard == 0)
@@ -161,7 +160,6 @@ void TesselStage::remember (const float* const* io, int numChannels, int n) noex
 
 void TesselStage::replayPast() noexcept
 {
-    engine->noDesignWork = true;
     for (int done = 0; done < pastLen; done += kPreroll)
     {
         for (int c = 0; c < 2; ++c)
@@ -171,9 +169,15 @@ void TesselStage::replayPast() noexcept
             for (int i = 0; i < kPreroll; ++i)
                 out[i] = ring[(pastAt + done + i) & (pastLen - 1)];
         }
-        float* p[2] = { preroll[0].data(), preroll[1].data() };
-        drive (p, kPreroll);
+        runPreroll();
     }
+}
+
+void TesselStage::runPreroll() noexcept
+{
+    float* p[2] = { preroll[0].data(), preroll[1].data() };
+    engine->noDesignWork = true;
+    drive (p, kPreroll);
     engine->noDesignWork = false;
 }
 
@@ -253,10 +257,7 @@ bool TesselStage::warmUp (float* const* io, int numChannels, int n) noexcept
     if (! any)
         return false;
 
-    float* p[2] = { preroll[0].data(), preroll[1].data() };
-    engine->noDesignWork = true;
-    drive (p, kPreroll);
-    engine->noDesignWork = false;
+    runPreroll();
     return true;
 }
 

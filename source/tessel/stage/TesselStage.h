@@ -96,6 +96,9 @@ private:
     // when it wakes (audio thread).
     void remember (const float* const* io, int numChannels, int n) noexcept;
     void replayPast() noexcept;
+    // Runs the engine over the preroll buffers, a past nobody hears: without
+    // design work, which the audio after it does.
+    void runPreroll() noexcept;
     void clearPast() noexcept;
     bool makePreroll (const float* x, int n, float* out) noexcept;
 
